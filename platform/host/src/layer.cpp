@@ -1,0 +1,94 @@
+// Attachment of the lasting state, program life, trace and journal.
+#include "gphost/layer.hpp"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "gphost/heap.hpp"
+
+namespace gphost {
+namespace {
+
+LastingState *g_state = nullptr;
+std::FILE *g_trace = nullptr;
+
+LastingState &fallback_state() {
+    static LastingState *s = [] {
+        auto *p = new LastingState;
+        init_lasting_state(p);
+        return p;
+    }();
+    return *s;
+}
+
+}  // namespace
+
+void init_lasting_state(LastingState *s) {
+    std::memset(s, 0, sizeof *s);
+    s->magic = kStateMagic;
+    s->version = kStateVersion;
+    s->bios.heap_bytes = heap::kDefaultArena;
+    s->keys.idle_limit = 10000;
+    std::memset(s->e2prom, 0xFF, sizeof s->e2prom);
+    s->lcd.mode_bits = 8;
+    s->lcd.shown_page = 0;
+}
+
+LastingState &lasting() { return g_state ? *g_state : fallback_state(); }
+void attach(LastingState *s) { g_state = s; }
+
+void end_program(EndReason reason, const char *message) {
+    BiosState &b = lasting().bios;
+    b.end_reason = reason;
+    if (message) {
+        std::strncpy(b.end_message, message, sizeof b.end_message - 1);
+        b.end_message[sizeof b.end_message - 1] = '\0';
+    }
+    throw ProgramEnd{reason};
+}
+
+void begin_program(const char *program_name) {
+    LastingState &s = lasting();
+    std::strncpy(s.bios.program, program_name, sizeof s.bios.program - 1);
+    s.bios.program[sizeof s.bios.program - 1] = '\0';
+    s.bios.end_reason = EndReason::None;
+    s.bios.end_message[0] = '\0';
+    s.bios.programs_run++;
+    heap::reset(static_cast<std::size_t>(s.bios.heap_bytes));
+    reset_locks();
+    std::string error;
+    if (!load_flash(&error)) trace("flash: %s", error.c_str());
+    card::begin_program();
+    lcd::begin_program();
+    sound::begin_program();
+    trace("start %s path=\"%s\"", s.bios.program, s.bios.running_path);
+}
+
+void finish_program() {
+    sound::finish_program();
+    lcd::finish_program();
+    card::finish_program();
+    for (int n = 0; n < 8; ++n)
+        if (lock_depth(n) != 0) trace("locks: lock %d left at depth %d", n, lock_depth(n));
+}
+
+bool tracing() { return lasting().output.trace != 0; }
+void set_trace_stream(std::FILE *stream) { g_trace = stream; }
+
+void trace(const char *format, ...) {
+    if (!tracing()) return;
+    std::FILE *out = g_trace ? g_trace : stdout;
+    std::fprintf(out, "[%10u] ", lasting().time.tick);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(out, format, args);
+    va_end(args);
+    std::fputc('\n', out);
+}
+
+Journal &journal() {
+    static Journal j;
+    return j;
+}
+
+}  // namespace gphost

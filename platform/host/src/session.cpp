@@ -1,0 +1,45 @@
+#include "gphost/session.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace gphost {
+
+LastingState *map_session(const std::string &path, bool create, std::string *error) {
+    int fd = open(path.c_str(), create ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDWR, 0600);
+    if (fd < 0) {
+        *error = "cannot open session file " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (create ? ftruncate(fd, sizeof(LastingState)) != 0
+               : (fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) != sizeof(LastingState))) {
+        *error = "session file " + path + " has the wrong size";
+        close(fd);
+        return nullptr;
+    }
+    void *p = mmap(nullptr, sizeof(LastingState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (p == MAP_FAILED) {
+        *error = "cannot map session file " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    auto *s = static_cast<LastingState *>(p);
+    if (!create && (s->magic != kStateMagic || s->version != kStateVersion)) {
+        *error = "session file " + path + " is not of this gpsim";
+        munmap(p, sizeof(LastingState));
+        return nullptr;
+    }
+    return s;
+}
+
+void unmap_session(LastingState *s) {
+    if (s) munmap(s, sizeof(LastingState));
+}
+
+}  // namespace gphost

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds everything (host code with AddressSanitizer and
+# UndefinedBehaviorSanitizer, console code for the console's CPU) and runs
+# the tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ "${GP_SKIP_SETUP:-0}" != 1 ]; then bash scripts/setup-debian.sh; fi
+jobs=$(nproc)
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGP_SANITIZE=ON
+cmake --build build-test -j "$jobs"
+cmake -S . -B build-arm -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
+cmake --build build-arm -j "$jobs"
+ctest --test-dir build-test --output-on-failure -j "$jobs"

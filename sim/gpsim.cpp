@@ -1,0 +1,365 @@
+// gpsim: the console on a PC. It owns what survives a program change
+// (flash, E2PROM, card, LCD, clock, the kept path, virtual time and the
+// rest of the key script, sound output) in a session file, and runs one
+// console program at a time; a program hands over to the next through
+// GpAppExecute, and the run ends with GpAppExit, a start of a real console
+// program, or the end of the key script.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gphost/keyscript.hpp"
+#include "gphost/layer.hpp"
+#include "gphost/program_image.hpp"
+#include "gphost/session.hpp"
+#include "gphost/sim.hpp"
+
+namespace fs = std::filesystem;
+using namespace gphost;
+
+namespace {
+
+constexpr std::uint32_t kFirmwareSize = 0x80000;
+constexpr std::uint32_t kKernelLengthAt = 0x8000;
+
+struct Options {
+    std::string flash, program, kept_path, card, e2prom, keys, shots = "gpsim-shots", wav, programs;
+    bool has_kept_path = false, trace = false, shot_every_flip = false;
+    std::uint32_t fail_starts = 0;
+    std::optional<std::uint32_t> start_tick;
+    std::uint64_t idle = 10000, max_ticks = 0, heap = 0, max_starts = 1000, timeout = 600;
+};
+
+void usage(std::FILE *out) {
+    std::fputs(
+        "usage: gpsim (--flash IMAGE | --program IMAGE [--path TEXT]) [options]\n"
+        "  --flash IMAGE       firmware image (524,288 bytes) in flash; boots its kernel\n"
+        "  --program IMAGE     start this program image instead of the kernel\n"
+        "  --path TEXT         running path kept for the program started with --program\n"
+        "  --card DIR          host directory that is the card (default: no card)\n"
+        "  --e2prom FILE       E2PROM contents, kept from one run to the next\n"
+        "  --keys FILE         key script\n"
+        "  --shots DIR         screenshot folder (default gpsim-shots)\n"
+        "  --shot-every-flip   a screenshot at every page flip\n"
+        "  --wav FILE          write the run's sound to a WAV file\n"
+        "  --trace             trace bios calls, files, sounds and texts drawn\n"
+        "  --fail-starts[=N]   program starts fail (all, or the first N)\n"
+        "  --start-tick N      value of the tick counter at power-on\n"
+        "  --idle-end N        ticks of polling after the key script before the run ends (default 10000, 0 never)\n"
+        "  --max-ticks N       end the run after N ticks\n"
+        "  --heap BYTES        heap of each program (default 7 MB)\n"
+        "  --max-starts N      end the run after N program starts (default 1000)\n"
+        "  --timeout SECONDS   wall-clock limit of one program (default 600)\n"
+        "  --programs DIR      folder of the host programs\n",
+        out);
+}
+
+[[noreturn]] void fail(const std::string &msg) {
+    std::fprintf(stderr, "gpsim: %s\n", msg.c_str());
+    std::exit(1);
+}
+
+bool to_number(const std::string &s, std::uint64_t *out) {
+    if (s.empty() || s[0] == '-') return false;
+    char *end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(s.c_str(), &end, 0);
+    if (errno || *end) return false;
+    *out = v;
+    return true;
+}
+
+Options parse(int argc, char **argv) {
+    Options o;
+    auto value = [&](int &i, const std::string &name) -> std::string {
+        if (i + 1 >= argc) fail("option " + name + " needs a value (see gpsim --help)");
+        return argv[++i];
+    };
+    auto number = [&](int &i, const std::string &name) -> std::uint64_t {
+        std::string v = value(i, name);
+        std::uint64_t n;
+        if (!to_number(v, &n)) fail("option " + name + " needs a number, not '" + v + "'");
+        return n;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            std::exit(0);
+        } else if (a == "--flash") {
+            o.flash = value(i, a);
+        } else if (a == "--program") {
+            o.program = value(i, a);
+        } else if (a == "--path") {
+            o.kept_path = value(i, a);
+            o.has_kept_path = true;
+        } else if (a == "--card") {
+            o.card = value(i, a);
+        } else if (a == "--e2prom") {
+            o.e2prom = value(i, a);
+        } else if (a == "--keys") {
+            o.keys = value(i, a);
+        } else if (a == "--shots") {
+            o.shots = value(i, a);
+        } else if (a == "--wav") {
+            o.wav = value(i, a);
+        } else if (a == "--programs") {
+            o.programs = value(i, a);
+        } else if (a == "--trace") {
+            o.trace = true;
+        } else if (a == "--shot-every-flip") {
+            o.shot_every_flip = true;
+        } else if (a == "--fail-starts") {
+            o.fail_starts = UINT32_MAX;
+        } else if (a.rfind("--fail-starts=", 0) == 0) {
+            std::uint64_t n;
+            if (!to_number(a.substr(14), &n) || n >= UINT32_MAX) fail("--fail-starts=N needs a count");
+            o.fail_starts = static_cast<std::uint32_t>(n);
+        } else if (a == "--start-tick") {
+            std::uint64_t n = number(i, a);
+            if (n > 0xFFFFFFFFu) fail("--start-tick takes a 32-bit value");
+            o.start_tick = static_cast<std::uint32_t>(n);
+        } else if (a == "--idle-end") {
+            o.idle = number(i, a);
+        } else if (a == "--max-ticks") {
+            o.max_ticks = number(i, a);
+        } else if (a == "--heap") {
+            o.heap = number(i, a);
+        } else if (a == "--max-starts") {
+            o.max_starts = number(i, a);
+        } else if (a == "--timeout") {
+            o.timeout = number(i, a);
+        } else {
+            std::fprintf(stderr, "gpsim: unknown argument '%s'\n", a.c_str());
+            usage(stderr);
+            std::exit(2);
+        }
+    }
+    if (o.flash.empty() && o.program.empty()) {
+        std::fputs("gpsim: give a firmware image (--flash) or a program image (--program)\n", stderr);
+        usage(stderr);
+        std::exit(2);
+    }
+    if (o.has_kept_path && o.program.empty()) fail("--path goes with --program");
+    return o;
+}
+
+std::vector<std::uint8_t> read_file(const std::string &path, const char *what) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail(std::string("cannot open ") + what + " '" + path + "': " + std::strerror(errno));
+    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) fail(std::string("cannot read ") + what + " '" + path + "'");
+    return data;
+}
+
+void copy_to(char *dst, std::size_t cap, const std::string &src, const char *what) {
+    if (src.size() >= cap) fail(std::string(what) + " is too long: " + src);
+    std::memcpy(dst, src.c_str(), src.size() + 1);
+}
+
+std::string default_programs_dir() {
+    if (const char *env = std::getenv("GPSIM_PROGRAMS")) return env;
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "";
+    return (self.parent_path().parent_path() / "libexec" / "gpsim").string();
+}
+
+// The host program that the firmware image's kernel names.
+std::string kernel_program(const std::vector<std::uint8_t> &flash, const std::string &path) {
+    std::uint32_t k = 0;
+    std::memcpy(&k, &flash[kKernelLengthAt], 4);
+    std::uint64_t end = static_cast<std::uint64_t>(kKernelLengthAt) + 4 + k;
+    if (end > flash.size()) fail("the kernel length word of '" + path + "' runs past the image");
+    std::string name = program_in_image(&flash[kKernelLengthAt + 4], k);
+    if (name.empty()) fail("the kernel of '" + path + "' is not a program image that gpsim can run");
+    return name;
+}
+
+struct Child {
+    bool ok;
+    std::string problem;
+};
+
+Child run_program(const Options &o, const std::string &session, const std::string &name) {
+    std::string exe = o.programs + "/" + name;
+    if (access(exe.c_str(), X_OK) != 0) return {false, "no host program '" + name + "' in " + o.programs};
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid < 0) return {false, std::string("cannot start a program: ") + std::strerror(errno)};
+    if (pid == 0) {
+        setenv(kSessionEnv, session.c_str(), 1);
+        alarm(static_cast<unsigned>(o.timeout));
+        execl(exe.c_str(), exe.c_str(), static_cast<char *>(nullptr));
+        std::fprintf(stderr, "gpsim: cannot run %s: %s\n", exe.c_str(), std::strerror(errno));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        int sig = WTERMSIG(status);
+        return {false, "program '" + name + "' was ended by signal " + std::to_string(sig) +
+                           (sig == SIGALRM ? " (wall-clock limit)" : "")};
+    }
+    if (WEXITSTATUS(status) != 0)
+        return {false, "program '" + name + "' failed with status " + std::to_string(WEXITSTATUS(status))};
+    return {true, ""};
+}
+
+const char *reason_text(EndReason r) {
+    switch (r) {
+        case EndReason::Exit: return "the program ended (GpAppExit)";
+        case EndReason::Executed: return "handed over";
+        case EndReason::External: return "a console program was started, which cannot run here";
+        case EndReason::ScriptOver: return "the key script ran out";
+        case EndReason::TickLimit: return "the tick limit was reached";
+        case EndReason::Error: return "error";
+        case EndReason::None: break;
+    }
+    return "the program ended without a reason";
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    Options o = parse(argc, argv);
+    if (o.programs.empty()) o.programs = default_programs_dir();
+
+    // The session file, in a folder of its own.
+    char tmpl[] = "/tmp/gpsim-XXXXXX";
+    if (!mkdtemp(tmpl)) fail(std::string("cannot make a session folder: ") + std::strerror(errno));
+    std::string session = std::string(tmpl) + "/session";
+    std::string error;
+    LastingState *s = map_session(session, true, &error);
+    if (!s) fail(error);
+    init_lasting_state(s);
+    attach(s);
+    auto cleanup = [&] {
+        unmap_session(s);
+        std::remove(session.c_str());
+        rmdir(tmpl);
+    };
+
+    std::string first;
+    if (!o.flash.empty()) {
+        auto flash = read_file(o.flash, "firmware image");
+        if (flash.size() != kFirmwareSize)
+            fail("firmware image '" + o.flash + "' has " + std::to_string(flash.size()) +
+                 " bytes; a firmware image has 524288");
+        copy_to(s->flash_path, sizeof s->flash_path, fs::absolute(o.flash).string(), "firmware image path");
+        first = kernel_program(flash, o.flash);
+    }
+    if (!o.program.empty()) {
+        auto image = read_file(o.program, "program image");
+        first = program_in_image(image.data(), image.size());
+        if (first.empty()) fail("'" + o.program + "' is not a program image that gpsim can run");
+        if (o.has_kept_path) copy_to(s->bios.running_path, sizeof s->bios.running_path, o.kept_path, "--path");
+    }
+    if (!o.card.empty()) {
+        if (!fs::is_directory(o.card)) fail("card folder '" + o.card + "' does not exist");
+        s->card.present = 1;
+        copy_to(s->card.dir, sizeof s->card.dir, fs::absolute(o.card).string(), "card folder");
+    }
+    if (!o.e2prom.empty() && fs::exists(o.e2prom)) {
+        auto e = read_file(o.e2prom, "E2PROM file");
+        if (e.size() != kE2promSize)
+            fail("E2PROM file '" + o.e2prom + "' has " + std::to_string(e.size()) + " bytes, not 4096");
+        std::memcpy(s->e2prom, e.data(), kE2promSize);
+    }
+    s->keys.idle_limit = o.idle;
+    if (!o.keys.empty()) {
+        auto text = read_file(o.keys, "key script");
+        if (!parse_key_script(std::string(text.begin(), text.end()), &s->keys, &error))
+            fail("key script '" + o.keys + "', " + error);
+    }
+    std::error_code ec;
+    fs::create_directories(o.shots, ec);
+    if (ec) fail("cannot make screenshot folder '" + o.shots + "': " + ec.message());
+    copy_to(s->output.shots_dir, sizeof s->output.shots_dir, o.shots, "screenshot folder");
+    s->output.trace = o.trace;
+    s->output.shot_every_flip = o.shot_every_flip;
+    copy_to(s->output.programs_dir, sizeof s->output.programs_dir, o.programs, "programs folder");
+    if (!o.wav.empty()) {
+        copy_to(s->output.wav_path, sizeof s->output.wav_path, o.wav, "WAV file name");
+        if (!sim::wav_begin(*s, &error)) fail(error);
+    }
+    s->bios.starts_to_fail = o.fail_starts;
+    if (o.start_tick) s->time.tick = *o.start_tick;
+    s->time.max_ticks = o.max_ticks;
+    if (o.heap) s->bios.heap_bytes = o.heap;
+
+    std::printf("gpsim: boot %s\n", first.c_str());
+    std::string name = first;
+    int status = 0;
+    for (std::uint64_t starts = 1;; ++starts) {
+        copy_to(s->bios.program, sizeof s->bios.program, name, "program name");
+        Child c = run_program(o, session, name);
+        if (!c.ok) {
+            std::fprintf(stderr, "gpsim: %s\n", c.problem.c_str());
+            status = 1;
+            break;
+        }
+        EndReason r = s->bios.end_reason;
+        if (r == EndReason::Executed) {
+            std::printf("gpsim: %s handed over to %s (path \"%s\")\n", name.c_str(), s->bios.last_start.program,
+                        s->bios.running_path);
+            name = s->bios.last_start.program;
+            if (starts >= o.max_starts) {
+                std::fprintf(stderr, "gpsim: %llu program starts; the run is stopped\n",
+                             static_cast<unsigned long long>(starts));
+                status = 1;
+                break;
+            }
+            continue;
+        }
+        if (r == EndReason::Error) {
+            std::fprintf(stderr, "gpsim: %s: %s\n", name.c_str(), s->bios.end_message);
+            status = 1;
+        } else {
+            std::printf("gpsim: %s: %s\n", name.c_str(), reason_text(r));
+        }
+        if (r == EndReason::External) {
+            const StartReport &st = s->bios.last_start;
+            std::printf("gpsim: started path %s%s%s, length word 0x%08x, image %s bytes, sha256 %s\n",
+                        st.path_null ? "" : "\"", st.path_null ? "null" : st.path, st.path_null ? "" : "\"",
+                        st.length_word,
+                        st.image_size_known ? std::to_string(st.image_size).c_str() : "(unknown)",
+                        st.image_size_known ? st.sha256 : "(unknown)");
+            std::printf("gpsim: kept path \"%s\"\n", s->bios.running_path);
+        }
+        break;
+    }
+    if (!sim::final_shot(*s, &error)) {
+        std::fprintf(stderr, "gpsim: %s\n", error.c_str());
+        status = 1;
+    }
+    if (!o.wav.empty() && !sim::wav_finish(*s, &error)) {
+        std::fprintf(stderr, "gpsim: %s\n", error.c_str());
+        status = 1;
+    }
+    if (!o.e2prom.empty()) {
+        std::ofstream out(o.e2prom, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char *>(s->e2prom), kE2promSize);
+        if (!out) {
+            std::fprintf(stderr, "gpsim: cannot write E2PROM file '%s'\n", o.e2prom.c_str());
+            status = 1;
+        }
+    }
+    std::printf("gpsim: %u program(s) run, %llu ticks, clock %d Hz\n", s->bios.programs_run,
+                static_cast<unsigned long long>(s->time.elapsed), s->bios.clock.hz);
+    cleanup();
+    return status;
+}
