@@ -1,4 +1,349 @@
+// The console layer's core: heap, texts, sort, time, keys, bios, flash,
+// E2PROM and locks.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "console/console.h"
 #include "gphost/harness.hpp"
-TEST(Core, Builds) { gphost::Harness h; EXPECT_EQ(gm_malloc(0), nullptr); }
+#include "gphost/keyscript.hpp"
+#include "gphost/program_image.hpp"
+
+using gphost::EndReason;
+using gphost::Harness;
+
+namespace {
+
+// A program block holding the image of host program `name`.
+void *block_for(const char *name, std::uint32_t length_word = 0) {
+    auto img = gphost::make_program_image(name);
+    auto *b = static_cast<u8 *>(gm_malloc(static_cast<u32>(img.size() + 4)));
+    std::memcpy(b, &length_word, 4);
+    std::memcpy(b + 4, img.data(), img.size());
+    return b;
+}
+
+}  // namespace
+
+TEST(Heap, AllocationRules) {
+    Harness h;
+    h.run([&] {
+        EXPECT_EQ(gm_malloc(0), nullptr);
+        EXPECT_EQ(gm_zi_malloc(0), nullptr);
+        auto *a = static_cast<u8 *>(gm_malloc(16));
+        auto *z = static_cast<u8 *>(gm_zi_malloc(16));
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(z, nullptr);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(a[i], gphost::heap::kFillPattern) << i;
+            EXPECT_EQ(z[i], 0) << i;
+        }
+        EXPECT_EQ(gm_availablesize(), gphost::heap::kDefaultArena - 32);
+        gm_free(a);
+        gm_free(z);
+        gm_free(nullptr);
+        EXPECT_EQ(gm_availablesize(), gphost::heap::kDefaultArena);
+    });
+}
+
+TEST(Heap, ArenaBoundFailureInjectionAndLeaks) {
+    Harness h;
+    h.state().bios.heap_bytes = 1000;
+    h.run([&] {
+        EXPECT_EQ(gm_malloc(1001), nullptr);
+        void *a = gm_malloc(600);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(gm_malloc(401), nullptr) << "the arena is bounded";
+        gphost::heap::fail_allocation(2);
+        EXPECT_NE(gm_malloc(10), nullptr);
+        EXPECT_EQ(gm_malloc(10), nullptr) << "the second allocation from the setting fails";
+        EXPECT_NE(gm_malloc(10), nullptr);
+        int local = 0;
+        gm_free(&local);
+        gm_free(static_cast<u8 *>(a) + 1);
+        EXPECT_EQ(gphost::heap::bad_frees(), 2u);
+    });
+    EXPECT_EQ(gphost::heap::live_count(), 3u) << "blocks left allocated are seen after the run";
+    gphost::heap::Block b{};
+    auto live = gphost::heap::live_blocks();
+    EXPECT_TRUE(gphost::heap::find_block(live[0].base + 5, &b));
+    EXPECT_EQ(b.base, live[0].base);
+    EXPECT_FALSE(gphost::heap::find_block(live.back().base + live.back().size, nullptr));
+}
+
+struct FormatCase {
+    const char *format;
+    std::vector<unsigned> args;  // 32-bit values; texts go through the string case
+    const char *expected;
+};
+
+TEST(Text, SprintfTakesConsoleWidths) {
+    Harness h;
+    char buf[128];
+    const FormatCase cases[] = {
+        {"Kernel size: %lu B", {4294967295u}, "Kernel size: 4294967295 B"},
+        {"* Module %02d @ %p : %lu B", {3, 0x8124, 5}, "* Module 03 @ 0x8124 : 5 B"},
+        {"%p", {0}, "0x0"},
+        {"%d Mhz", {static_cast<unsigned>(-66)}, "-66 Mhz"},
+        {"mod%02d", {7}, "mod07"},
+        {"[%5d|%-5d|%05u]", {42, 42, 42}, "[   42|42   |00042]"},
+        {"%x %X %c%%", {0xBEEF, 0xBEEF, 'Z'}, "beef BEEF Z%"},
+    };
+    for (const auto &c : cases) {
+        unsigned a[3] = {};
+        for (std::size_t i = 0; i < c.args.size(); ++i) a[i] = c.args[i];
+        gm_sprintf(buf, c.format, a[0], a[1], a[2]);
+        EXPECT_STREQ(buf, c.expected) << c.format;
+    }
+    gm_sprintf(buf, "%-10s: %s|%s (%d KB)|%.3s", "Name", "x", "t", 12, "abcdef");
+    EXPECT_STREQ(buf, "Name      : x|t (12 KB)|abc");
+}
+
+TEST(Text, CompareAndLowercase) {
+    Harness h;
+    EXPECT_EQ(gm_compare("ABC", "ABC"), 0);
+    EXPECT_LT(gm_compare("AB", "ABC"), 0) << "a prefix goes first";
+    EXPECT_GT(gm_compare("\xF1", "z"), 0) << "bytes compare unsigned";
+    EXPECT_EQ(gm_compare("a", "b"), 'a' - 'b');
+    char t[] = "ReadMe.TXT\0XY";
+    gm_lowercase(t, sizeof t);
+    EXPECT_STREQ(t, "readme.txt");
+    EXPECT_EQ(t[11], 'X') << "stops at the NUL";
+}
+
+TEST(Sort, SortsAndStaysInRangeWithAnyComparator) {
+    Harness h;
+    std::vector<int> v = {5, 3, 9, 1, 1, 8, 2, 7};
+    qsort(v.data(), v.size(), sizeof(int), [](const void *a, const void *b) {
+        return *static_cast<const int *>(a) - *static_cast<const int *>(b);
+    });
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+
+    // A comparator that answers at random: every element stays, none is
+    // touched outside the array (the sanitizers watch the bounds).
+    static std::mt19937 rng(7);
+    std::vector<int> w(257);
+    for (int i = 0; i < 257; ++i) w[i] = i;
+    auto *heap_copy = static_cast<int *>(gm_malloc(257 * sizeof(int)));
+    std::memcpy(heap_copy, w.data(), 257 * sizeof(int));
+    qsort(heap_copy, 257, sizeof(int), [](const void *, const void *) { return static_cast<int>(rng() % 3) - 1; });
+    std::vector<int> back(heap_copy, heap_copy + 257);
+    std::sort(back.begin(), back.end());
+    EXPECT_EQ(back, w);
+    gm_free(heap_copy);
+}
+
+TEST(Time, EveryCallAdvancesOneTickAndTheCounterWraps) {
+    Harness h;
+    h.state().time.tick = 0xFFFFFFFEu;
+    h.run([&] {
+        EXPECT_EQ(GpTickCountGet(), 0xFFFFFFFEu);
+        u32 k;
+        GpKeyGetEx(&k);
+        EXPECT_EQ(GpTickCountGet(), 0u);
+        EXPECT_EQ(GpTickCountGet(), 1u);
+    });
+    EXPECT_EQ(h.state().time.elapsed, 4u);
+}
+
+TEST(Keys, ScriptHoldsKeysOverTickRanges) {
+    Harness h;
+    ASSERT_TRUE(h.set_keys("wait 10\nhold A 3\nhold L+R 2 # both page keys\nwait 1\nhold 0x300 1\n"));
+    std::vector<u32> seen;
+    h.run([&] {
+        for (int i = 0; i < 18; ++i) {
+            u32 k = 0xDEAD;
+            GpKeyGetEx(&k);
+            seen.push_back(k);
+        }
+    });
+    std::vector<u32> expected(18, 0);
+    expected[10] = expected[11] = expected[12] = 0x040;
+    expected[13] = expected[14] = 0x090;
+    expected[16] = 0x300;
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(Keys, RunEndsWhenTheScriptIsOverAndThePollingGoesOn) {
+    struct Case {
+        const char *script;
+        std::uint64_t idle;
+        std::uint64_t ends_at;
+    } cases[] = {
+        {"press A\n", 100, 300 + 100},       // press holds 300 ticks, then 300 released
+        {"hold B 50\nshot mid\nend\n", 100, 50},
+        {"wait 20\nat 500\nend\n", 0, 500},
+    };
+    for (const auto &c : cases) {
+        Harness h;
+        h.state().keys.idle_limit = c.idle;
+        ASSERT_TRUE(h.set_keys(c.script)) << c.script;
+        auto r = h.run([] {
+            for (;;) GpTickCountGet();
+        });
+        EXPECT_EQ(r.reason, EndReason::ScriptOver) << c.script;
+        EXPECT_EQ(h.state().time.elapsed, c.ends_at) << c.script;
+    }
+}
+
+TEST(Keys, BadScriptsAreRefusedWithTheLine) {
+    const char *bad[] = {"hold A\n", "hold X 5\n", "wait -3\n", "at 10\nat 5\n", "end\nwait 1\n",
+                         "shot ../x\n", "jump 3\n"};
+    for (const char *s : bad) {
+        gphost::KeyScriptState k{};
+        std::string err;
+        EXPECT_FALSE(gphost::parse_key_script(s, &k, &err)) << s;
+        EXPECT_NE(err.find("line "), std::string::npos) << s;
+    }
+}
+
+TEST(Bios, AcceptedStartKeepsPathAndClockAndEndsTheProgram) {
+    Harness h;
+    auto r = h.run([] {
+        GpClockSpeedChange(67800000, 0x69032, 3);
+        GpAppPathSet("gp:\\gpmm\\PROG.FXE", 13);
+        GpAppExecute(block_for("menu", 0x1234), "gp:\\gpmm\\PROG");
+        ADD_FAILURE() << "an accepted start does not return";
+    });
+    EXPECT_EQ(r.reason, EndReason::Executed);
+    ASSERT_EQ(h.journal().execs.size(), 1u);
+    const auto &e = h.journal().execs[0];
+    EXPECT_TRUE(e.accepted);
+    EXPECT_EQ(e.program, "menu");
+    EXPECT_EQ(e.length_word, 0x1234u);
+    EXPECT_EQ(e.path, "gp:\\gpmm\\PROG");
+    EXPECT_EQ(e.image, gphost::make_program_image("menu"));
+    EXPECT_EQ(e.clock.hz, 67800000);
+    EXPECT_STREQ(GpRunningPath(), "gp:\\gpmm\\PROG") << "the path set before the start, cut to its length";
+    EXPECT_EQ(h.state().bios.clock.pll, 0x69032) << "the clock lasts";
+    EXPECT_EQ(std::string(h.state().bios.last_start.sha256),
+              gphost::sha256_hex(e.image.data(), e.image.size()));
+}
+
+TEST(Bios, RefusedStartReturnsAndTheNextOneWithoutPathSetKeepsNoPath) {
+    Harness h;
+    h.set_running_path("gp:\\OLD");
+    h.refuse_starts(1);
+    bool returned = false;
+    auto r = h.run([&] {
+        GpAppPathSet("gp:\\A", 4);
+        void *b = block_for("pong");
+        GpAppExecute(b, "gp:\\A");
+        returned = true;
+        gm_free(b);
+        // The path set stays pending for the next start only until one
+        // succeeds; this one succeeds with it.
+        GpAppExecute(block_for("pong"), nullptr);
+    });
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(r.reason, EndReason::Executed);
+    ASSERT_EQ(h.journal().execs.size(), 2u);
+    EXPECT_FALSE(h.journal().execs[0].accepted);
+    EXPECT_TRUE(h.journal().execs[1].path_null);
+    EXPECT_STREQ(GpRunningPath(), "gp:\\");
+
+    // A further start with no path set in between leaves the kept path empty.
+    r = h.run([] { GpAppExecute(block_for("ping"), nullptr); });
+    EXPECT_EQ(r.reason, EndReason::Executed);
+    EXPECT_STREQ(GpRunningPath(), "");
+}
+
+TEST(Bios, StartOfARealConsoleProgramIsReported) {
+    Harness h;
+    static u8 block[300];
+    std::memset(block, 0x11, sizeof block);
+    auto r = h.run([] { GpAppExecute(block, nullptr); });
+    EXPECT_EQ(r.reason, EndReason::External);
+    EXPECT_FALSE(h.journal().execs[0].image_size_known) << "a block outside the heap has no known size";
+    r = h.run([] {
+        auto *b = static_cast<u8 *>(gm_malloc(104));
+        GpAppExecute(b, "gp:\\X");
+    });
+    EXPECT_EQ(r.reason, EndReason::External);
+    EXPECT_EQ(h.journal().execs[1].image.size(), 100u);
+    EXPECT_EQ(h.state().bios.last_start.image_size, 100u);
+}
+
+TEST(Bios, ExitEndsTheProgram) {
+    Harness h;
+    auto r = h.run([] {
+        GpAppExit();
+        ADD_FAILURE() << "GpAppExit does not return";
+    });
+    EXPECT_EQ(r.reason, EndReason::Exit);
+    EXPECT_EQ(h.journal().exits, 1);
+}
+
+TEST(Flash, ReadsPastTheImageSeeErasedFlash) {
+    Harness h;
+    std::vector<u8> img(GP_FLASH_IMAGE_SIZE, 0x00);
+    img[0x7FFFC] = 0x12;
+    h.set_flash(img);
+    EXPECT_EQ(GpFlashWord(0x7FFFC), 0x00000012u);
+    EXPECT_EQ(GpFlashWord(0x7FFFE), 0xFFFF0000u) << "half in the image, half erased";
+    EXPECT_EQ(GpFlashWord(GP_FLASH_MAPPED_SIZE - 2), 0xFFFFFFFFu);
+    EXPECT_EQ(GpFlashWord(0xFFFFFFFEu), 0xFFFFFFFFu) << "no wrap-around";
+    auto *p = static_cast<const u8 *>(GpFlashAddress(GP_FLASH_IMAGE_SIZE));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], 0xFF);
+    EXPECT_EQ(GpFlashAddress(GP_FLASH_MAPPED_SIZE), nullptr);
+}
+
+TEST(E2prom, ReadWriteBoundsFaultsAndLockLog) {
+    Harness h;
+    h.run([&] {
+        u8 buf[4] = {1, 2, 3, 4};
+        EXPECT_EQ(_gp_e2prom_write(4092, 4, buf), 0);
+        EXPECT_NE(_gp_e2prom_write(4093, 4, buf), 0) << "past the end";
+        EXPECT_NE(_gp_e2prom_read(-1, 1, buf), 0);
+        u8 got[4] = {9, 9, 9, 9};
+        _gp_os_res_lock(2);
+        EXPECT_EQ(_gp_e2prom_read(4092, 4, got), 0);
+        _gp_os_res_unlock(2);
+        EXPECT_EQ(std::memcmp(got, buf, 4), 0);
+        gphost::e2prom_fail_reads(1);
+        u8 kept[2] = {7, 7};
+        EXPECT_NE(_gp_e2prom_read(0, 2, kept), 0);
+        EXPECT_EQ(kept[0], 7) << "a failed read leaves the buffer";
+        EXPECT_EQ(_gp_e2prom_read(0, 2, kept), 0);
+        EXPECT_EQ(kept[0], 0xFF) << "a new E2PROM reads 0xFF";
+        gphost::e2prom_fail_writes(1);
+        EXPECT_NE(_gp_e2prom_write(0, 2, buf), 0);
+        EXPECT_EQ(h.state().e2prom[0], 0xFF) << "a failed write writes nothing";
+        EXPECT_EQ(gphost::lock_depth(2), 0);
+    });
+    const auto &log = h.journal().e2prom;
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_FALSE(log[0].lock2_held);
+    EXPECT_TRUE(log[3].lock2_held);
+}
+
+TEST(ProgramImage, HeaderHasTrueValuesAndTheMarker) {
+    auto img = gphost::make_program_image("menu", 1001);
+    ASSERT_EQ(img.size(), 1004u);
+    auto word = [&](std::size_t at) {
+        std::uint32_t w;
+        std::memcpy(&w, &img[at], 4);
+        return w;
+    };
+    EXPECT_EQ(word(0), 0xEA000015u);
+    EXPECT_EQ(word(4), 0x0C000000u);
+    EXPECT_EQ(word(8), 0x0C000000u + 1004);
+    EXPECT_EQ(img[0x1E], 'E');
+    EXPECT_EQ(img[0x1F], 'D');
+    EXPECT_EQ(img[0x22], 'E');
+    EXPECT_EQ(img[0x23], 'D');
+    EXPECT_EQ(word(0x24), 0x01234567u);
+    EXPECT_EQ(word(0x58), 0x56789012u);
+    EXPECT_EQ(gphost::program_in_image(img.data(), img.size()), "menu");
+    EXPECT_EQ(gphost::program_in_image(img.data(), 100), "") << "cut short";
+    img[0x5C] ^= 1;
+    EXPECT_EQ(gphost::program_in_image(img.data(), img.size()), "");
+    EXPECT_FALSE(gphost::valid_program_name("../x"));
+    EXPECT_EQ(gphost::sha256_hex(reinterpret_cast<const u8 *>("abc"), 3),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}

@@ -1,0 +1,122 @@
+// gpsim as users run it: boots, hand-overs between programs, what lasts
+// from one program and one run to the next, and its answers to bad input.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gphost/program_image.hpp"
+#include "testutil.hpp"
+
+using testutil::Output;
+using testutil::TempDir;
+
+namespace {
+
+const std::string kGpsim = testutil::build_path("bin/gpsim");
+std::string image(const char *name) { return testutil::build_path(std::string("images/") + name + ".gxb"); }
+
+std::string note(const std::vector<std::uint8_t> &e2prom, int at) {
+    return std::string(reinterpret_cast<const char *>(&e2prom[at]), strnlen(reinterpret_cast<const char *>(&e2prom[at]), 32));
+}
+
+// A firmware image whose kernel is the image of host program `name`.
+std::vector<std::uint8_t> firmware_with_kernel(const std::string &name) {
+    std::vector<std::uint8_t> fw(0x80000, 0);
+    auto k = gphost::make_program_image(name);
+    std::uint32_t len = static_cast<std::uint32_t>(k.size());
+    std::memcpy(&fw[0x8000], &len, 4);
+    std::memcpy(&fw[0x8004], k.data(), k.size());
+    return fw;
+}
+
+}  // namespace
+
+TEST(Gpsim, TwoProgramsHandOverKeepingPathAndClock) {
+    TempDir t;
+    std::string e2 = (t / "e2prom").string();
+    Output r = testutil::run(kGpsim, {"--program", image("ping"), "--path", "gp:\\start", "--e2prom", e2,
+                                      "--shots", (t / "shots").string()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("ping handed over to pong (path \"gp:\\pong\")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("pong handed over to ping (path \"gp:\\ping\")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("3 program(s) run"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("clock 67800000 Hz"), std::string::npos) << "the clock set by ping lasts";
+    auto e = testutil::read_file(e2);
+    ASSERT_EQ(e.size(), 4096u);
+    EXPECT_EQ(note(e, 200), "gp:\\start");
+    EXPECT_EQ(note(e, 300), "gp:\\pong");
+    EXPECT_EQ(note(e, 400), "gp:\\ping");
+
+    // The E2PROM lasts from one run to the next: ping sees its round byte.
+    r = testutil::run(kGpsim, {"--program", image("ping"), "--e2prom", e2, "--shots", (t / "shots").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("1 program(s) run"), std::string::npos) << r.out;
+    EXPECT_EQ(note(testutil::read_file(e2), 400), "") << "no kept path this time";
+}
+
+TEST(Gpsim, RefusedStartReturnsToTheProgram) {
+    TempDir t;
+    std::string e2 = (t / "e2prom").string();
+    Output r = testutil::run(kGpsim, {"--program", image("ping"), "--e2prom", e2, "--fail-starts", "--trace",
+                                      "--shots", (t / "s").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(note(testutil::read_file(e2), 500), "refused");
+    EXPECT_NE(r.out.find("execute refused"), std::string::npos) << r.out;
+}
+
+TEST(Gpsim, BootsTheKernelOfAFirmwareImage) {
+    TempDir t;
+    testutil::write_file(t / "fw.bin", firmware_with_kernel("pong"));
+    std::string e2 = (t / "e2prom").string();
+    Output r = testutil::run(kGpsim, {"--flash", (t / "fw.bin").string(), "--e2prom", e2, "--fail-starts=1",
+                                      "--shots", (t / "s").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("boot pong"), std::string::npos) << r.out;
+    EXPECT_EQ(note(testutil::read_file(e2), 300), "") << "a kernel booted from flash has no kept path";
+}
+
+TEST(Gpsim, BadArgumentsAndImagesGiveAMessageAndAStatus) {
+    TempDir t;
+    testutil::write_file(t / "short.bin", std::vector<std::uint8_t>(1000, 0));
+    testutil::write_file(t / "plain.gxb", std::vector<std::uint8_t>(200, 0x11));
+    testutil::write_file(t / "ghost.gxb", gphost::make_program_image("nosuchprogram"));
+    auto wild = firmware_with_kernel("ping");
+    std::uint32_t len = 0x7FFFF;
+    std::memcpy(&wild[0x8000], &len, 4);
+    testutil::write_file(t / "wild.bin", wild);
+    testutil::write_text(t / "bad.keys", "hold A\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char *says;
+    } cases[] = {
+        {{}, 2, "give a firmware image"},
+        {{"--bogus"}, 2, "unknown argument"},
+        {{"--flash"}, 1, "needs a value"},
+        {{"--flash", (t / "missing.bin").string()}, 1, "cannot open firmware image"},
+        {{"--flash", (t / "short.bin").string()}, 1, "has 1000 bytes"},
+        {{"--flash", (t / "wild.bin").string()}, 1, "runs past the image"},
+        {{"--program", (t / "plain.gxb").string()}, 1, "not a program image"},
+        {{"--program", (t / "ghost.gxb").string()}, 1, "no host program 'nosuchprogram'"},
+        {{"--program", image("ping"), "--card", (t / "nocard").string()}, 1, "does not exist"},
+        {{"--program", image("ping"), "--keys", (t / "bad.keys").string()}, 1, "line 1"},
+        {{"--program", image("ping"), "--max-ticks", "ten"}, 1, "needs a number"},
+        {{"--path", "gp:\\x", "--flash", (t / "short.bin").string()}, 1, "--path goes with --program"},
+    };
+    for (const auto &c : cases) {
+        Output r = testutil::run(kGpsim, c.args, t.str());
+        std::string all = r.out + r.err;
+        EXPECT_EQ(r.status, c.status) << all;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << all;
+    }
+}
+
+TEST(Gpsim, RunEndsWhenTheKeyScriptIsOver) {
+    TempDir t;
+    testutil::write_text(t / "keys", "wait 100\nshot early\nend\n");
+    Output r = testutil::run(kGpsim, {"--program", image("poller"), "--keys", (t / "keys").string(), "--shots",
+                                      (t / "s").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("poller: the key script ran out"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("100 ticks"), std::string::npos) << r.out;
+}
