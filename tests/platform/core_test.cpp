@@ -347,3 +347,20 @@ TEST(ProgramImage, HeaderHasTrueValuesAndTheMarker) {
     EXPECT_EQ(gphost::sha256_hex(reinterpret_cast<const u8 *>("abc"), 3),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
+
+TEST(Heap, EachProgramStartsWithAFreshHeapAndLeftBlocksAreReported) {
+    Harness h;
+    h.run([] {
+        gm_malloc(100);
+        gm_malloc(28);
+    });
+    EXPECT_EQ(gphost::heap::live_count(), 2u);
+    char *text = nullptr;
+    std::size_t len = 0;
+    std::FILE *f = open_memstream(&text, &len);
+    EXPECT_EQ(gphost::heap::report_leaks(f, "menu"), 2u);
+    std::fclose(f);
+    EXPECT_STREQ(text, "gpsim: menu left 2 heap block(s) allocated (128 bytes)\n");
+    std::free(text);
+    h.run([] { EXPECT_EQ(gm_availablesize(), gphost::heap::kDefaultArena) << "the next program's heap is empty"; });
+}
