@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "gphost/card.hpp"
 #include "gphost/keyscript.hpp"
 #include "gphost/layer.hpp"
 #include "gphost/program_image.hpp"
@@ -35,7 +36,7 @@ constexpr std::uint32_t kFirmwareSize = 0x80000;
 constexpr std::uint32_t kKernelLengthAt = 0x8000;
 
 struct Options {
-    std::string flash, program, kept_path, card, e2prom, keys, shots = "gpsim-shots", wav, programs;
+    std::string flash, program, kept_path, card, card_chip, e2prom, keys, shots = "gpsim-shots", wav, programs;
     bool has_kept_path = false, trace = false, shot_every_flip = false;
     std::uint32_t fail_starts = 0;
     std::optional<std::uint32_t> start_tick;
@@ -49,6 +50,7 @@ void usage(std::FILE *out) {
         "  --program IMAGE     start this program image instead of the kernel\n"
         "  --path TEXT         running path kept for the program started with --program\n"
         "  --card DIR          host directory that is the card (default: no card)\n"
+        "  --card-chip FILE    the card chip's maker, device, ID area and spare bytes (key=value lines)\n"
         "  --e2prom FILE       E2PROM contents, kept from one run to the next\n"
         "  --keys FILE         key script\n"
         "  --shots DIR         screenshot folder (default gpsim-shots)\n"
@@ -107,6 +109,8 @@ Options parse(int argc, char **argv) {
             o.has_kept_path = true;
         } else if (a == "--card") {
             o.card = value(i, a);
+        } else if (a == "--card-chip") {
+            o.card_chip = value(i, a);
         } else if (a == "--e2prom") {
             o.e2prom = value(i, a);
         } else if (a == "--keys") {
@@ -273,6 +277,7 @@ int main(int argc, char **argv) {
         s->card.present = 1;
         copy_to(s->card.dir, sizeof s->card.dir, fs::absolute(o.card).string(), "card folder");
     }
+    if (!o.card_chip.empty() && !card::load_chip_settings(o.card_chip, &error)) fail(error);
     if (!o.e2prom.empty() && fs::exists(o.e2prom)) {
         auto e = read_file(o.e2prom, "E2PROM file");
         if (e.size() != kE2promSize)

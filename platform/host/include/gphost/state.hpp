@@ -115,10 +115,22 @@ struct CardChipState {
     std::uint8_t spare[8];
 };
 
+// Faults a test asks of the card (the n-th call of an operation fails).
+enum CardOp : std::uint32_t { kCardOpen, kCardCreate, kCardRead, kCardWrite, kCardOps };
+
+struct CardFault {
+    std::uint64_t calls;           // calls of the operation so far
+    std::uint64_t fail_from;       // the call number that fails first; 0 = none
+    std::uint64_t fail_count;      // calls that fail from there; UINT64_MAX = all
+};
+
 struct CardState {
     std::uint8_t present;
     char dir[kHostPath];           // host directory that is the card's root
+    std::uint8_t chip_set;         // 0: the chip is the layer's default chip
     CardChipState chip;
+    std::uint8_t full;             // writes and creates fail: no room left
+    CardFault faults[kCardOps];
 };
 
 struct OutputState {
