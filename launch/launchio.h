@@ -125,14 +125,19 @@ static inline int LaunchReadHead(const char *path, u8 *head) {
     return bad;
 }
 
-/* 0 when the first four bytes of the file are one of two magics (texts of
- * four characters, compared exactly). */
-static inline int LaunchCheckMagic(const char *path, const char *lower, const char *upper) {
-    u8 head[5];
-    if (LaunchReadHead(path, head)) return 1;
+/* 0 when a cleared 5-byte buffer holds one of two magics (texts of four
+ * characters, compared exactly). */
+static inline int LaunchMagicIs(const u8 *head, const char *lower, const char *upper) {
     if (gm_compare((const char *)head, lower) == 0) return 0;
     if (gm_compare((const char *)head, upper) == 0) return 0;
     return 1;
+}
+
+/* 0 when the first four bytes of the file are one of two magics. */
+static inline int LaunchCheckMagic(const char *path, const char *lower, const char *upper) {
+    u8 head[5];
+    if (LaunchReadHead(path, head)) return 1;
+    return LaunchMagicIs(head, lower, upper);
 }
 
 static inline int LaunchIsElf(const u8 *p) {

@@ -1,0 +1,53 @@
+// GXB and AXF programs: the name test, the title and the starts of a card
+// file and of an image in memory.
+#include "gxbstart.h"
+
+#include "launchio.h"
+
+int CheckGxb(const char *path) {
+    return LaunchHasExtension(path, ".GXB") || LaunchHasExtension(path, ".AXF") ? 0 : 1;
+}
+
+char *GetGxbInfo(const char *path, char *name) {
+    name = (char *)LaunchRecord(name, LAUNCH_FILE_NAME_SIZE, 0);
+    if (name) LaunchFileName(path, name);
+    return name;
+}
+
+void LaunchGxb(const char *path) {
+    char appPath[LAUNCH_APP_PATH_SIZE];
+    GpFileHandle file;
+    u8 head[5];
+    u32 size = 0;
+    u32 offset = 0;
+    u8 *block = NULL;
+    int length = LaunchAppPath(path, appPath);
+    if (length < 0) return;
+    if (GpFileOpen(path, GP_FILE_READ, &file) & 0xFF) return;
+    gm_memset(head, 0, sizeof head);
+    if (LaunchOpenFileSize(file, &size) == 0) {
+        // An ELF file starts behind its header; one too short to hold the
+        // header is not started.
+        if (size >= 4 && LaunchRead(file, head, 4) == 0 && LaunchIsElf(head)) offset = LAUNCH_ELF_HEADER_SIZE;
+        if (size >= offset) block = LaunchReadImage(file, offset, size - offset, size);
+    }
+    GpFileClose(file);
+    if (block) LaunchHandOver(block, block, appPath, length, 0);
+}
+
+void LaunchGxbInt(const void *image, u32 size, const char *path) {
+    const u8 *bytes = (const u8 *)image;
+    u8 *block;
+    if (!bytes) return;
+    if (size >= 4 && LaunchIsElf(bytes)) {
+        if (size < LAUNCH_ELF_HEADER_SIZE) return;
+        bytes += LAUNCH_ELF_HEADER_SIZE;
+        size -= LAUNCH_ELF_HEADER_SIZE;
+    }
+    if ((u64)size + 4 > 0xFFFFFFFFull) return;
+    block = (u8 *)gm_malloc(size + 4);
+    if (!block) return;
+    gm_memcpy(block + 4, bytes, size);
+    GpAppExecute(block, path);
+    gm_free(block);
+}

@@ -1,0 +1,13 @@
+// Starts gp:\GPMM\START through the dispatcher, as a BIN, an FXE and a GXB
+// file in turn; when none of them starts, notes it and ends.
+#include "launch.h"
+#include "note.h"
+
+void GpMain(void *) {
+    GpFatInit();
+    LaunchFile("gp:\\GPMM\\START.BIN");
+    LaunchFile("gp:\\GPMM\\START.FXE");
+    LaunchFile("gp:\\GPMM\\START.GXB");
+    NoteText(NOTE_CARDSTART, "nothing started");
+    GpAppExit();
+}
