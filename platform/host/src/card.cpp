@@ -117,13 +117,13 @@ void release(OpenSlot &s) { s = OpenSlot{}; }
 
 // The host status of a File target; 0 or the error code.
 int stat_target(const Target &t, struct stat *st) {
-    if (fstatat(t.dir.get(), t.name.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0) return error_from_errno(errno);
+    if (fstatat(t.dir.fd, t.name.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0) return error_from_errno(errno);
     return S_ISREG(st->st_mode) ? 0 : GP_CARD_ERR_NOT_FOUND;
 }
 
 // Opens the file a target names; 0 or the error code.
 int open_target(const Target &t, int flags, Fd *out, struct stat *st) {
-    out->reset(openat(t.dir.get(), t.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644));
+    out->reset(openat(t.dir.fd, t.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644));
     if (!out->valid()) return error_from_errno(errno);
     if (fstat(out->get(), st) != 0) return GP_CARD_ERR_IO;
     if (!S_ISREG(st->st_mode)) return GP_CARD_ERR_DENIED;
@@ -172,17 +172,19 @@ int create_file(const char *path, u32 mode, GpFileHandle *handle, bool *replaced
     if (int rc = find(g_root.get(), path, &t)) return rc;
     if (t.kind != Target::Missing && t.kind != Target::File) return GP_CARD_ERR_DENIED;
     *replaced = t.kind == Target::File;
-    if (*replaced && mode != GP_FILE_REPLACE) return GP_CARD_ERR_DENIED;
+    struct stat st {};
+    if (*replaced) {
+        if (mode != GP_FILE_REPLACE) return GP_CARD_ERR_DENIED;
+        // Look before truncating: an open file is not replaced.
+        if (int rc = stat_target(t, &st)) return rc;
+        if (in_use(st)) return GP_CARD_ERR_DENIED;
+    }
     if (lasting().card.full) return GP_CARD_ERR_FULL;
     GpFileHandle h = 0;
     OpenSlot *s = free_slot(&h);
     if (!s) return GP_CARD_ERR_TOO_MANY;
     Fd fd;
-    struct stat st {};
     if (*replaced) {
-        // Look before truncating: an open file is not replaced.
-        if (int rc = stat_target(t, &st)) return rc;
-        if (in_use(st)) return GP_CARD_ERR_DENIED;
         if (int rc = open_target(t, O_RDWR | O_TRUNC, &fd, &st)) return rc;
     } else {
         // A host entry of that name that the card does not show (a link,
@@ -204,7 +206,7 @@ int remove_file(const char *path) {
     struct stat st {};
     if (int rc = stat_target(t, &st)) return rc;
     if (in_use(st)) return GP_CARD_ERR_DENIED;
-    if (unlinkat(t.dir.get(), t.name.c_str(), 0) != 0) return error_from_errno(errno);
+    if (unlinkat(t.dir.fd, t.name.c_str(), 0) != 0) return error_from_errno(errno);
     drop_listings();
     return 0;
 }
@@ -215,10 +217,10 @@ int dir_listing(const char *path, const Listing **out, bool *sub) {
     if (int rc = ready()) return rc;
     Target t;
     if (int rc = find(g_root.get(), path, &t)) return rc;
-    Fd dir;
+    DirFd dir;
     if (int rc = open_dir(t, &dir, sub)) return rc;
     std::string where = t.kind == Target::Root ? t.where : t.where + t.name + "\\";
-    *out = listing(dir.get(), where);
+    *out = listing(dir.fd, where);
     return *out ? 0 : GP_CARD_ERR_IO;
 }
 

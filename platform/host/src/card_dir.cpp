@@ -268,55 +268,52 @@ int error_from_errno(int err) {
 int find(int root_fd, const char *path, Target *out) {
     ParsedPath p;
     if (const char *why = parse_path(path, &p)) return refuse(path, why);
-    Fd cur(fcntl(root_fd, F_DUPFD_CLOEXEC, 0));
-    if (!cur.valid()) return GP_CARD_ERR_IO;
+    DirFd &cur = out->dir;
+    cur.fd = root_fd;
     out->where = "gp:\\";
     out->trailing_sep = p.trailing_sep;
     if (p.parts.empty()) {
         out->kind = Target::Root;
-        out->dir = std::move(cur);
         return 0;
     }
     std::size_t last = p.parts.size() - 1;
     for (std::size_t i = 0; i < last; ++i) {
-        const Listing *l = listing(cur.get(), out->where);
+        const Listing *l = listing(cur.fd, out->where);
         if (!l) return GP_CARD_ERR_IO;
         const Entry *e = l->find(p.parts[i]);
         if (!e || !e->dir) return GP_CARD_ERR_NOT_FOUND;
-        Fd next(openat(cur.get(), e->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.valid()) return error_from_errno(errno);
-        cur = std::move(next);
+        cur.owned.reset(openat(cur.fd, e->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        cur.fd = cur.owned.get();
+        if (!cur.owned.valid()) return error_from_errno(errno);
         out->where += e->name + "\\";
     }
     out->sub = last > 0;
     if (p.navig) {
         out->kind = Target::Navig;
         out->name = std::string(p.parts[last]);
-        out->dir = std::move(cur);
         return 0;
     }
-    const Listing *l = listing(cur.get(), out->where);
+    const Listing *l = listing(cur.fd, out->where);
     if (!l) return GP_CARD_ERR_IO;
     const Entry *e = l->find(p.parts[last]);
     out->kind = !e ? Target::Missing : e->dir ? Target::Dir : Target::File;
     out->name = e ? e->name : std::string(p.parts[last]);
-    out->dir = std::move(cur);
     // A trailing backslash names a directory.
     if (p.trailing_sep && out->kind != Target::Dir) return GP_CARD_ERR_NOT_FOUND;
     return 0;
 }
 
-int open_dir(const Target &t, Fd *out, bool *sub) {
+int open_dir(const Target &t, DirFd *out, bool *sub) {
     if (t.kind == Target::Root) {
-        out->reset(fcntl(t.dir.get(), F_DUPFD_CLOEXEC, 0));
+        out->fd = t.dir.fd;
         *sub = false;
-    } else if (t.kind == Target::Dir) {
-        out->reset(openat(t.dir.get(), t.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        *sub = true;
-    } else {
-        return t.kind == Target::File ? GP_CARD_ERR_DENIED : GP_CARD_ERR_NOT_FOUND;
+        return 0;
     }
-    return out->valid() ? 0 : error_from_errno(errno);
+    if (t.kind != Target::Dir) return t.kind == Target::File ? GP_CARD_ERR_DENIED : GP_CARD_ERR_NOT_FOUND;
+    out->owned.reset(openat(t.dir.fd, t.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    out->fd = out->owned.get();
+    *sub = true;
+    return out->owned.valid() ? 0 : error_from_errno(errno);
 }
 
 }  // namespace gphost::card

@@ -69,11 +69,17 @@ void drop_listings();
 // Starts a new program: listings and the record of warnings given go.
 void reset_listings();
 
+// A directory open for the layer: the card root (borrowed) or one below it.
+struct DirFd {
+    Fd owned;
+    int fd = -1;
+};
+
 // What a console path names.
 struct Target {
     enum Kind { Missing, File, Dir, Root, Navig };
     Kind kind = Missing;
-    Fd dir;              // the directory that holds the entry (for Root: the root)
+    DirFd dir;           // the directory that holds the entry (for Root: the root)
     std::string name;    // the entry's stored name (Missing: the name asked for)
     std::string where;   // console path of that directory, ending in a backslash
     bool sub = false;    // `dir` is a subdirectory (not the root)
@@ -85,7 +91,7 @@ struct Target {
 int find(int root_fd, const char *path, Target *out);
 // Opens the directory a target names (Root or Dir) and tells whether it is
 // a subdirectory; 0 or the card error code.
-int open_dir(const Target &t, Fd *out, bool *sub);
+int open_dir(const Target &t, DirFd *out, bool *sub);
 // Card error code for a host errno.
 int error_from_errno(int err);
 
