@@ -1,20 +1,16 @@
 // LCD pages, the page shown and the graphic mode. The pages live in the
-// lasting state, so they keep their contents across a hand-over.
-#include <cstdio>
+// lasting state, so they keep their contents across a hand-over. The LCD
+// shows the live memory of the shown page: what is drawn there is shown at
+// once, and a screenshot reads the page as it is at that moment.
+#include "gphost/lcd.hpp"
 
-#include "console/lcd.h"
+#include <cstdio>
+#include <cstring>
+
 #include "gphost/layer.hpp"
 
 namespace gphost::lcd {
 namespace {
-
-int page_of(const GpDrawSurface *s) {
-    if (!s) return -1;
-    LcdState &l = lasting().lcd;
-    for (int p = 0; p < 2; ++p)
-        if (s->pixels == l.pages[p]) return p;
-    return -1;
-}
 
 void show(GpDrawSurface *surface, const char *what) {
     int p = page_of(surface);
@@ -36,6 +32,24 @@ void show(GpDrawSurface *surface, const char *what) {
 
 }  // namespace
 
+std::uint8_t *page_memory(int page) { return lasting().lcd.pages[page & 1]; }
+
+int page_of(const GpDrawSurface *s) {
+    if (!s) return -1;
+    LcdState &l = lasting().lcd;
+    for (int p = 0; p < 2; ++p)
+        if (s->pixels == l.pages[p]) return p;
+    return -1;
+}
+
+std::uint8_t pixel8(int page, int x, int y) { return page_memory(page)[pixel_index(x, y)]; }
+
+std::uint16_t pixel16(int page, int x, int y) {
+    std::uint16_t w;
+    std::memcpy(&w, page_memory(page) + 2 * pixel_index(x, y), sizeof w);
+    return w;
+}
+
 void begin_program() {}
 void finish_program() {}
 
@@ -55,10 +69,17 @@ GPAPI int GpLcdSurfaceGet(GpDrawSurface *surface, int page) {
 GPAPI void GpSurfaceSet(GpDrawSurface *surface) { gphost::lcd::show(surface, "show"); }
 GPAPI void GpSurfaceFlip(GpDrawSurface *surface) { gphost::lcd::show(surface, "flip"); }
 
+// Setting a mode points the LCD at page 0 again. The pages' memory is kept
+// as it is and read in the new mode (nothing is converted). The palette is
+// fixed (3-3-2), so a palette argument changes nothing.
 GPAPI int GpGraphicModeSet(int bits, const void *palette) {
-    (void)palette;
-    if (bits != 8 && bits != 16) return 1;
-    gphost::lasting().lcd.mode_bits = static_cast<std::uint32_t>(bits);
-    gphost::trace("graphic mode %d bits", bits);
+    if (bits != 8 && bits != 16) {
+        gphost::trace("graphic mode %d bits refused", bits);
+        return 1;
+    }
+    gphost::LcdState &l = gphost::lasting().lcd;
+    l.mode_bits = static_cast<std::uint32_t>(bits);
+    l.shown_page = 0;
+    gphost::trace("graphic mode %d bits, page 0 shown%s", bits, palette ? " (palette argument ignored)" : "");
     return 0;
 }

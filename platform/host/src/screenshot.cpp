@@ -1,8 +1,126 @@
-// Screenshots of the shown page.
+// Screenshots: the shown page rendered through the palette (8-bit mode) or
+// from its colour words (16-bit mode), written as PNG files with libpng.
+#include "gphost/screenshot.hpp"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
 #include "gphost/layer.hpp"
+#include "gphost/lcd.hpp"
+
+namespace gphost::shot {
+namespace {
+
+constexpr png_uint_32 kMaxSide = 16384;  // larger pictures are no screenshots
+
+std::uint8_t scale(unsigned value, unsigned max) { return static_cast<std::uint8_t>(value * 255 / max); }
+
+// A name that stays inside the screenshot folder.
+bool plain_name(const char *name) {
+    std::size_t n = std::strlen(name);
+    return n > 0 && n < kShotName && name[0] != '.' && !std::strchr(name, '/') && !std::strchr(name, '\\');
+}
+
+}  // namespace
+
+Rgb palette_rgb(std::uint8_t i) { return {scale((i >> 5) & 7, 7), scale((i >> 2) & 7, 7), scale(i & 3, 3)}; }
+
+Rgb colour_word_rgb(std::uint16_t w) {
+    return {scale((w >> 11) & 31, 31), scale((w >> 6) & 31, 31), scale((w >> 1) & 31, 31)};
+}
+
+Rgb Image::at(int x, int y) const {
+    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+}
+
+Image page_image(int page) {
+    Image img;
+    img.width = lcd::kWidth;
+    img.height = lcd::kHeight;
+    img.rgb.resize(static_cast<std::size_t>(img.width) * img.height * 3);
+    bool words = lasting().lcd.mode_bits == 16;
+    std::uint8_t *out = img.rgb.data();
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            Rgb c = words ? colour_word_rgb(lcd::pixel16(page, x, y)) : palette_rgb(lcd::pixel8(page, x, y));
+            *out++ = c.r;
+            *out++ = c.g;
+            *out++ = c.b;
+        }
+    return img;
+}
+
+bool write_png(const std::string &path, const Image &image, std::string *error) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr)) {
+        if (error) *error = "cannot write '" + path + "': " + png.message;
+        return false;
+    }
+    return true;
+}
+
+bool read_png(const std::string &path, Image *image, std::string *error) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        if (error) *error = "cannot read '" + path + "': " + png.message;
+        return false;
+    }
+    if (png.width > kMaxSide || png.height > kMaxSide) {
+        if (error) *error = "'" + path + "' is larger than a screenshot can be";
+        png_image_free(&png);
+        return false;
+    }
+    png.format = PNG_FORMAT_RGB;
+    image->width = static_cast<int>(png.width);
+    image->height = static_cast<int>(png.height);
+    image->rgb.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr)) {
+        if (error) *error = "cannot read '" + path + "': " + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+bool shoot(const char *name, std::string *error) {
+    const OutputState &o = lasting().output;
+    if (!o.shots_dir[0]) {
+        trace("shot %s (no screenshot folder)", name ? name : "");
+        return true;
+    }
+    if (!name || !plain_name(name)) {
+        if (error) *error = std::string("screenshot name '") + (name ? name : "") + "' is not a plain file name";
+        return false;
+    }
+    std::string path = std::string(o.shots_dir) + "/" + name + ".png";
+    if (!write_png(path, page_image(static_cast<int>(lasting().lcd.shown_page)), error)) return false;
+    lasting().lcd.shots_taken++;
+    trace("shot %s (page %u) -> %s", name, lasting().lcd.shown_page, path.c_str());
+    return true;
+}
+
+}  // namespace gphost::shot
 
 namespace gphost::lcd {
 
-void take_shot(const char *name) { trace("shot %s", name); }
+// Called by the key script and at flips: a failed shot is reported and
+// the run goes on.
+void take_shot(const char *name) {
+    std::string error;
+    if (!shot::shoot(name, &error)) {
+        trace("shot %s failed: %s", name ? name : "", error.c_str());
+        std::fprintf(stderr, "gpsim: screenshot: %s\n", error.c_str());
+    }
+}
 
 }  // namespace gphost::lcd

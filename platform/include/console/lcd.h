@@ -25,7 +25,8 @@ typedef struct GpDrawSurface {
     int page;
 } GpDrawSurface;
 
-/* Clip rectangle; a null clip clips to the surface. */
+/* Clip rectangle: the pixels left <= x < right, top <= y < bottom. Every
+ * drawing call clips to the surface, and to the clip when it is not null. */
 typedef struct GpRect {
     int left;
     int top;
@@ -36,17 +37,29 @@ typedef struct GpRect {
 GPAPI int GpLcdSurfaceGet(GpDrawSurface *surface, int page);
 GPAPI void GpSurfaceSet(GpDrawSurface *surface);
 GPAPI void GpSurfaceFlip(GpDrawSurface *surface);
-/* bits 8 or 16; palette null keeps the one in force. */
+/* bits 8 or 16 (0 on success); the LCD then shows page 0. The pages keep
+ * their memory, read in the new mode. The palette is the fixed 3-3-2 one
+ * (index = red * 32 + green * 4 + blue); a palette argument is ignored. */
 GPAPI int GpGraphicModeSet(int bits, const void *palette);
 
+/* Blits copy the w x h area at (sx, sy) of an sw x sh picture to (x, y);
+ * a null picture draws nothing. GpTransBlt leaves the surface pixel where
+ * the picture holds the transparent index (its low 8 bits). GpBitBlt16
+ * copies 16-bit colour words (bits 15-11 red, 10-6 green, 5-1 blue, bit 0
+ * intensity) into a page laid out as 320 x 240 words. */
 GPAPI void GpBitBlt(const GpRect *clip, GpDrawSurface *surface, int x, int y, int w, int h, const u8 *src, int sx, int sy, int sw, int sh);
 GPAPI void GpTransBlt(const GpRect *clip, GpDrawSurface *surface, int x, int y, int w, int h, const u8 *src, int sx, int sy, int sw, int sh, int transparent);
 GPAPI void GpBitBlt16(const GpRect *clip, GpDrawSurface *surface, int x, int y, int w, int h, const void *src, int sx, int sy, int sw, int sh);
+/* Colours are palette indices; their low 8 bits count. GpRectDraw draws
+ * the outline through both corners, GpLineDraw both end points. */
 GPAPI void GpRectFill(const GpRect *clip, GpDrawSurface *surface, int x, int y, int w, int h, int colour);
 GPAPI void GpRectDraw(GpDrawSurface *surface, int x1, int y1, int x2, int y2, int colour);
 GPAPI void GpLineDraw(GpDrawSurface *surface, int x1, int y1, int x2, int y2, int colour);
 
-/* Text in the 8 x 16 system font; '\n' starts a new line 16 pixels lower. */
+/* Text in the 8 x 16 system font, placed by the top-left corner of its first
+ * character; '\n' starts a new line 16 pixels lower at x again, and only
+ * the glyphs' pixels are drawn. Bytes other than 0x20 to 0x7E draw a small
+ * box. The width is that of the widest line, the height 16 a line. */
 #define GP_FONT_WIDTH 8
 #define GP_FONT_HEIGHT 16
 GPAPI void GpTextOut(const GpRect *clip, GpDrawSurface *surface, int x, int y, const char *text, int colour);
