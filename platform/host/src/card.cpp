@@ -215,11 +215,9 @@ int remove_file(const char *path) {
 // subdirectory (it then begins with "." and "..").
 int dir_listing(const char *path, const Listing **out, bool *sub) {
     if (int rc = ready()) return rc;
-    Target t;
-    if (int rc = find(g_root.get(), path, &t)) return rc;
     DirFd dir;
-    if (int rc = open_dir(t, &dir, sub)) return rc;
-    std::string where = t.kind == Target::Root ? t.where : t.where + t.name + "\\";
+    std::string where;
+    if (int rc = find_dir(g_root.get(), path, &dir, &where, sub)) return rc;
     *out = listing(dir.fd, where);
     return *out ? 0 : GP_CARD_ERR_IO;
 }

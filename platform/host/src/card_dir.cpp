@@ -265,35 +265,47 @@ int error_from_errno(int err) {
     }
 }
 
+namespace {
+
+// Goes from the directory *cur into its subdirectory `part`: 0, or
+// GP_CARD_ERR_NOT_FOUND when there is none, GP_CARD_ERR_DENIED when it is a file.
+int enter(DirFd *cur, std::string *where, std::string_view part) {
+    const Listing *l = listing(cur->fd, *where);
+    if (!l) return GP_CARD_ERR_IO;
+    const Entry *e = l->find(part);
+    if (!e) return GP_CARD_ERR_NOT_FOUND;
+    if (!e->dir) return GP_CARD_ERR_DENIED;
+    Fd next(openat(cur->fd, e->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.valid()) return error_from_errno(errno);
+    cur->owned = std::move(next);
+    cur->fd = cur->owned.get();
+    *where += e->name + "\\";
+    return 0;
+}
+
+// A file on the way is no directory: the path names nothing.
+int on_the_way(int rc) { return rc == GP_CARD_ERR_DENIED ? GP_CARD_ERR_NOT_FOUND : rc; }
+
+}  // namespace
+
 int find(int root_fd, const char *path, Target *out) {
     ParsedPath p;
     if (const char *why = parse_path(path, &p)) return refuse(path, why);
-    DirFd &cur = out->dir;
-    cur.fd = root_fd;
+    out->dir.fd = root_fd;
     out->where = "gp:\\";
-    out->trailing_sep = p.trailing_sep;
     if (p.parts.empty()) {
         out->kind = Target::Root;
         return 0;
     }
     std::size_t last = p.parts.size() - 1;
-    for (std::size_t i = 0; i < last; ++i) {
-        const Listing *l = listing(cur.fd, out->where);
-        if (!l) return GP_CARD_ERR_IO;
-        const Entry *e = l->find(p.parts[i]);
-        if (!e || !e->dir) return GP_CARD_ERR_NOT_FOUND;
-        cur.owned.reset(openat(cur.fd, e->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        cur.fd = cur.owned.get();
-        if (!cur.owned.valid()) return error_from_errno(errno);
-        out->where += e->name + "\\";
-    }
-    out->sub = last > 0;
+    for (std::size_t i = 0; i < last; ++i)
+        if (int rc = enter(&out->dir, &out->where, p.parts[i])) return on_the_way(rc);
     if (p.navig) {
         out->kind = Target::Navig;
         out->name = std::string(p.parts[last]);
         return 0;
     }
-    const Listing *l = listing(cur.fd, out->where);
+    const Listing *l = listing(out->dir.fd, out->where);
     if (!l) return GP_CARD_ERR_IO;
     const Entry *e = l->find(p.parts[last]);
     out->kind = !e ? Target::Missing : e->dir ? Target::Dir : Target::File;
@@ -303,17 +315,16 @@ int find(int root_fd, const char *path, Target *out) {
     return 0;
 }
 
-int open_dir(const Target &t, DirFd *out, bool *sub) {
-    if (t.kind == Target::Root) {
-        out->fd = t.dir.fd;
-        *sub = false;
-        return 0;
-    }
-    if (t.kind != Target::Dir) return t.kind == Target::File ? GP_CARD_ERR_DENIED : GP_CARD_ERR_NOT_FOUND;
-    out->owned.reset(openat(t.dir.fd, t.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    out->fd = out->owned.get();
-    *sub = true;
-    return out->owned.valid() ? 0 : error_from_errno(errno);
+int find_dir(int root_fd, const char *path, DirFd *out, std::string *where, bool *sub) {
+    ParsedPath p;
+    if (const char *why = parse_path(path, &p)) return refuse(path, why);
+    if (p.navig) return GP_CARD_ERR_NOT_FOUND;  // looked at, never entered
+    out->fd = root_fd;
+    *where = "gp:\\";
+    *sub = !p.parts.empty();
+    for (std::size_t i = 0; i < p.parts.size(); ++i)
+        if (int rc = enter(out, where, p.parts[i])) return i + 1 == p.parts.size() ? rc : on_the_way(rc);
+    return 0;
 }
 
 }  // namespace gphost::card

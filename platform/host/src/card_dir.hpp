@@ -82,16 +82,15 @@ struct Target {
     DirFd dir;           // the directory that holds the entry (for Root: the root)
     std::string name;    // the entry's stored name (Missing: the name asked for)
     std::string where;   // console path of that directory, ending in a backslash
-    bool sub = false;    // `dir` is a subdirectory (not the root)
-    bool trailing_sep = false;
 };
 
 // Finds what path names below the card root root_fd. 0, or the card error
 // code (a refused path traces why and gives GP_CARD_ERR_NOT_FOUND).
 int find(int root_fd, const char *path, Target *out);
-// Opens the directory a target names (Root or Dir) and tells whether it is
-// a subdirectory; 0 or the card error code.
-int open_dir(const Target &t, DirFd *out, bool *sub);
+// Opens the directory a path names; *where becomes its console path (with
+// a backslash at the end) and *sub tells whether it is a subdirectory. 0 or
+// the card error code (GP_CARD_ERR_DENIED for a file).
+int find_dir(int root_fd, const char *path, DirFd *out, std::string *where, bool *sub);
 // Card error code for a host errno.
 int error_from_errno(int err);
 
