@@ -49,8 +49,10 @@ void end_program(EndReason reason, const char *message) {
 
 void begin_program(const char *program_name) {
     LastingState &s = lasting();
-    std::strncpy(s.bios.program, program_name, sizeof s.bios.program - 1);
-    s.bios.program[sizeof s.bios.program - 1] = '\0';
+    if (program_name != s.bios.program) {
+        std::strncpy(s.bios.program, program_name, sizeof s.bios.program - 1);
+        s.bios.program[sizeof s.bios.program - 1] = '\0';
+    }
     s.bios.end_reason = EndReason::None;
     s.bios.end_message[0] = '\0';
     s.bios.programs_run++;
