@@ -21,9 +21,11 @@ struct Heap {
     std::map<const unsigned char *, std::size_t> blocks;
 };
 
+// Never destroyed: blocks a program leaves behind stay reachable until the
+// process is gone.
 Heap &the_heap() {
-    static Heap h;
-    return h;
+    static Heap *h = new Heap;
+    return *h;
 }
 
 void *allocate(u32 size, bool zero) {
