@@ -13,7 +13,7 @@
 #include "console/console.h"
 #include "gphost/harness.hpp"
 #include "plg.h"
-#include "support/plg_files.hpp"
+#include "plg_files.hpp"
 #include "testutil.hpp"
 
 namespace plgtest {
