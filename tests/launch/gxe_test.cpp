@@ -1,0 +1,177 @@
+// GXE programs: the test and the header reader.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gxe.h"
+#include "gxe_writer.hpp"
+#include "launch_fixture.hpp"
+
+using launchtest::Console;
+using launchtest::GxeFile;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(CheckGxe, NameAndFormatWord) {
+    Bytes valid = GxeFile().bytes();
+    Bytes other = valid;
+    other[0] = 109;
+    struct Case {
+        const char *name;
+        Bytes file;
+        int expected;
+    } cases[] = {
+        {"GAME.GXE", valid, 0},
+        {"GAME.gxe", valid, 1},
+        {"GAME.Gxe", valid, 1},
+        {"GAME.GXB", valid, 1},
+        {"GAME.GXE", other, 1},
+        {"GAME.GXE", Bytes{0x6C, 0, 0}, 1},
+        {"GAME.GXE", Bytes{0x6C, 0, 0, 0}, 0},
+        {"GAME.GXE", Bytes{0x6C, 0, 0, 1}, 1},
+    };
+    for (auto &k : cases) {
+        Console c;
+        std::string path = c.put(std::string("game\\") + k.name, k.file);
+        int got = -1;
+        c.run([&] { got = CheckGxe(path.c_str()); });
+        EXPECT_EQ(got, k.expected) << k.name << " of " << k.file.size() << " bytes";
+        EXPECT_EQ(c.files_left, 0u);
+    }
+    Console c;
+    c.put("game\\GAME.gxe", valid);
+    int by_case = -1, missing = -1;
+    c.run([&] {
+        by_case = CheckGxe("gp:\\game\\GAME.gxe");
+        missing = CheckGxe("gp:\\game\\NONE.GXE");
+    });
+    EXPECT_EQ(by_case, 1);
+    EXPECT_EQ(c.opens(), 1u) << "a name that is not .GXE is not opened";
+    EXPECT_EQ(missing, 1);
+}
+
+struct GxeResult {
+    std::string title, text;
+    int width = 0, height = 0, frames = -1;
+    bool has_icon = false;
+    Bytes icon;
+};
+
+static GxeResult gxe_info(const Bytes &file, bool own_record = false) {
+    Console c;
+    std::string path = c.put("game\\X.GXE", file);
+    GxeResult r;
+    c.run([&] {
+        GxeInfo mine;
+        std::memset(&mine, 'x', sizeof mine);
+        GxeInfo *info = GetGxeInfo(path.c_str(), own_record ? &mine : nullptr);
+        ASSERT_NE(info, nullptr);
+        ASSERT_LT(strnlen(info->Title, sizeof info->Title), sizeof info->Title);
+        ASSERT_LT(strnlen(info->Text, sizeof info->Text), sizeof info->Text);
+        r.title = info->Title;
+        r.text = info->Text;
+        r.width = info->Width;
+        r.height = info->Height;
+        r.frames = info->FrameCount;
+        r.has_icon = info->Icon != nullptr;
+        if (info->Icon) {
+            r.icon.assign(info->Icon, info->Icon + info->IconSize);
+        } else {
+            EXPECT_EQ(info->IconSize, 0u);
+        }
+        gm_free(info->Icon);
+        if (!own_record) gm_free(info);
+    });
+    EXPECT_EQ(c.blocks_left, 0u);
+    EXPECT_EQ(c.files_left, 0u);
+    return r;
+}
+
+TEST(GetGxeInfo, TextsSizesAndCount) {
+    GxeFile f;
+    f.title = std::string(32, 'T') + std::string(32, 'u');  // no NUL in the first 32
+    f.text = std::string(32, 'x');
+    f.width = 0xFFFF;
+    f.height = 0x8000;
+    f.frame_count = 0;
+    for (bool own : {true, false}) {
+        GxeResult r = gxe_info(f.bytes(), own);
+        EXPECT_EQ(r.title, std::string(32, 'T'));
+        EXPECT_EQ(r.text, std::string(32, 'x'));
+        EXPECT_EQ(r.width, -1);
+        EXPECT_EQ(r.height, -32768);
+        EXPECT_EQ(r.frames, 0);
+        EXPECT_FALSE(r.has_icon);
+    }
+    GxeFile g;
+    g.title = std::string("Game\0junk", 9);
+    g.text = "";
+    GxeResult r = gxe_info(g.bytes());
+    EXPECT_EQ(r.title, "Game");
+    EXPECT_EQ(r.text, "");
+}
+
+// Frames stand 1,024 bytes apart in the file and come one after another,
+// each column padded to a multiple of 4 with colour 239.
+TEST(GetGxeInfo, IconFrames) {
+    auto with = [](std::uint16_t w, std::uint16_t h, std::uint8_t n, std::size_t stored) {
+        GxeFile f;
+        f.width = w;
+        f.height = h;
+        f.frame_count = n;
+        f.icon = launchtest::pattern(stored, 0x30);
+        return f;
+    };
+    auto expected = [](const GxeFile &f) {
+        Bytes all;
+        for (int i = 0; i < f.frame_count; ++i)
+            launchtest::append(all, launchtest::padded_icon(&f.icon[1024 * i], f.width, f.height));
+        return all;
+    };
+    struct Case {
+        const char *what;
+        GxeFile file;
+        bool icon;
+    } cases[] = {
+        {"32 x 32, one frame", with(32, 32, 1, 1024), true},
+        {"32 x 32, three frames", with(32, 32, 3, 3072), true},
+        {"3 x 5, two frames", with(3, 5, 2, 1024 + 15), true},
+        {"frame count 0", with(32, 32, 0, 1024), false},
+        {"width -1", with(0xFFFF, 32, 1, 1024), false},
+        {"height 0", with(32, 0, 1, 1024), false},
+        {"width 33", with(33, 32, 1, 2048), false},
+        {"last frame beyond the icon data", with(32, 32, 3, 3071), false},
+        {"icon length beyond the file", [&] { GxeFile f = with(32, 32, 2, 1024); f.rest.clear(); f.icon_length = 2048; return f; }(), false},
+    };
+    for (auto &k : cases) {
+        GxeResult r = gxe_info(k.file.bytes());
+        EXPECT_EQ(r.has_icon, k.icon) << k.what;
+        EXPECT_EQ(r.frames, k.file.frame_count) << k.what << ": the count as stored";
+        if (k.icon) {
+            EXPECT_EQ(r.icon, expected(k.file)) << k.what;
+        }
+    }
+}
+
+TEST(GetGxeInfo, FileCutShortOrMissing) {
+    Bytes whole = GxeFile().bytes();
+    for (std::size_t size : {0u, 50u, 131u}) {
+        GxeResult r = gxe_info(Bytes(whole.begin(), whole.begin() + size));
+        EXPECT_EQ(r.title, "") << size;
+        EXPECT_EQ(r.text, "") << size;
+        EXPECT_EQ(r.frames, 0) << size;
+        EXPECT_FALSE(r.has_icon) << size;
+    }
+    GxeResult r = gxe_info(Bytes(whole.begin(), whole.begin() + 132 + 1023));
+    EXPECT_EQ(r.title, "Gxe title");
+    EXPECT_FALSE(r.has_icon) << "the frame is cut";
+    Console c;
+    c.run([&] {
+        GxeInfo *info = GetGxeInfo("gp:\\game\\NONE.GXE", nullptr);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->Title[0], 0);
+        EXPECT_EQ(info->Icon, nullptr);
+        gm_free(info);
+        gphost::heap::fail_allocation(1);
+        EXPECT_EQ(GetGxeInfo("gp:\\game\\NONE.GXE", nullptr), nullptr);
+    });
+}
