@@ -3,7 +3,10 @@
  * searches over it and the start of a plug-in on a file through the
  * parameter file gp:\gpsys\param.tmp.
  *
- * Also delivered alone as the plug-in host object (C linkage).
+ * Also delivered alone as the plug-in host object (C linkage). That object
+ * carries the FXE reader (fxestart) as well, whose code-part restore the
+ * start of a link uses: a program links it in place of the FXE reader
+ * object, not beside it.
  */
 #ifndef LAUNCH_PLG_H
 #define LAUNCH_PLG_H
