@@ -3,6 +3,8 @@
 
 #include "graphics.h"
 #include "pictures.h"
+#include "version.h"
+#include "wait.h"
 
 // ---- Drawing rules ---------------------------------------------------------
 
@@ -138,4 +140,62 @@ void DoubleWindow(int draw) {
     GpRectFill(NULL, surface, 170, 22, 136, 146, COLOUR_WHITE);
     BottomDialog();
     SaveScreen();
+}
+
+// ---- Hidden version screen -------------------------------------------------
+
+namespace {
+
+// Positions of the key sequence: its five words, then the words accepted
+// at positions 0 to 3.
+const int kSequenceLength = 5;
+const int kAccepted = 5;
+
+bool SequenceAccepted(const u32 *magic) {
+    for (int i = 0; i < kSequenceLength - 1; ++i)
+        if (magic[kAccepted + i] != magic[i]) return false;
+    return true;
+}
+
+void ShowVersionScreen(const char *date, const char *time) {
+    // Date (11) and time (8) are fixed-length build texts; the numbers take
+    // at most 11 characters each.
+    char text[128];
+    LayGround();
+    MainWindowBG();
+    gm_sprintf(text, "    Version:\nDate: %s\nTime: %s\nGCC : %d.%d.%d", date, time, VERSION_COMPILER[0],
+               VERSION_COMPILER[1], VERSION_COMPILER[2]);
+    style(50, 65, text);
+    FlipScreen();
+    WaitTicks(300);
+    WaitKey();
+}
+
+}  // namespace
+
+int AboutDialog(void) {
+    static u32 MAGIC_KEY[10] = {KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP, KEY_LEFT, 0, 0, 0, 0, 0};
+    static int l = 0;
+    const char *date = GetVersionDate();
+    const char *time = GetVersionTime();
+
+    if (l != kSequenceLength - 1) {
+        if (key == MAGIC_KEY[l]) {
+            MAGIC_KEY[kAccepted + l] = key;
+            l++;
+        } else {
+            l = 0;
+        }
+        return 0;
+    }
+    if (!SequenceAccepted(MAGIC_KEY) || key != MAGIC_KEY[kSequenceLength - 1]) {
+        l = 0;
+        return 0;
+    }
+    ShowVersionScreen(date, time);
+    key = 0;
+    // The position stays at the last word, so the next key word only
+    // starts the sequence over.
+    for (int i = 0; i < kSequenceLength - 1; ++i) MAGIC_KEY[kAccepted + i] = 0;
+    return 1;
 }

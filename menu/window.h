@@ -50,4 +50,11 @@ void SingleWindow(int draw);
 /* Two white panes side by side and the bottom panel; draw = 0 restores. */
 void DoubleWindow(int draw);
 
+/* The hidden version screen. Every loop that reads keys stores each key
+ * word other than 0 in key and calls this once: five words in a row,
+ * right, up, right, up, left, show the build's date, time and compiler
+ * version until a key is read. 1 when it has shown the screen, with key
+ * set to 0; otherwise 0, with nothing drawn. */
+int AboutDialog(void);
+
 #endif
