@@ -7,8 +7,11 @@
 
 #include "shell.h"
 
-/* Sets tick to the tick count plus ticks and waits until the count is no
- * longer below it (unsigned compare). */
+/* Sets tick to deadline and waits until the tick count is no longer below
+ * it (unsigned compare). */
+void WaitUntil(u32 deadline);
+
+/* WaitUntil the tick count plus ticks. */
 void WaitTicks(u32 ticks);
 
 /* Reads the key word into key again and again until it is not 0. */
