@@ -10,8 +10,8 @@
  * copy, the copy is not a GXE program, or the start fails, it shows why
  * on LCD page 0 for AXE_REPORT_TICKS ticks and ends.
  */
-#ifndef AXERUNNER_AXERUNNER_H
-#define AXERUNNER_AXERUNNER_H
+#ifndef GXEBOOT_AXERUNNER_H
+#define GXEBOOT_AXERUNNER_H
 
 #include "console/console.h"
 
