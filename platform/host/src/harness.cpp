@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gphost/keyscript.hpp"
+#include "gphost/link.hpp"
 
 namespace gphost {
 
@@ -13,6 +14,7 @@ Harness::Harness() : state_(std::make_unique<LastingState>()) {
     journal().clear();
     heap::reset(heap::kDefaultArena);
     reset_locks();
+    link::reset_test_peer();
 }
 
 Harness::~Harness() {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gphost/heap.hpp"
+#include "gphost/link.hpp"
 
 namespace gphost {
 namespace {
@@ -63,10 +64,12 @@ void begin_program(const char *program_name) {
     card::begin_program();
     lcd::begin_program();
     sound::begin_program();
+    link::begin_program();
     trace("start %s path=\"%s\"", s.bios.program, s.bios.running_path);
 }
 
 void finish_program() {
+    link::finish_program();
     sound::finish_program();
     lcd::finish_program();
     card::finish_program();
