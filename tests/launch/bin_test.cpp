@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "binstart.h"
-#include "firmware_writer.hpp"
+#include "writers.hpp"
 #include "gphost/program_image.hpp"
 #include "gxbstart.h"
 #include "launch_fixture.hpp"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fxe_writer.hpp"
+#include "writers.hpp"
 #include "fxestart.h"
 
 namespace {

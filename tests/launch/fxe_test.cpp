@@ -4,8 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "elf_writer.hpp"
-#include "fxe_writer.hpp"
+#include "writers.hpp"
 #include "fxestart.h"
 #include "gphost/program_image.hpp"
 #include "launch_fixture.hpp"

@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-#include "firmware_writer.hpp"
-#include "fxe_writer.hpp"
+#include "writers.hpp"
 #include "gphost/program_image.hpp"
 #include "testutil.hpp"
 

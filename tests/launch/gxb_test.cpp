@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "elf_writer.hpp"
+#include "writers.hpp"
 #include "gphost/program_image.hpp"
 #include "gxbstart.h"
 #include "launch_fixture.hpp"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "gxe.h"
-#include "gxe_writer.hpp"
+#include "writers.hpp"
 #include "launch_fixture.hpp"
 
 using launchtest::Console;

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "gphost/program_image.hpp"
-#include "gxe_writer.hpp"
-#include "gxf_writer.hpp"
+#include "writers.hpp"
 #include "gxfstart.h"
 #include "launch_fixture.hpp"
 

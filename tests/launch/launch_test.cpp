@@ -5,13 +5,10 @@
 #include <cstring>
 
 #include "binstart.h"
-#include "elf_writer.hpp"
-#include "firmware_writer.hpp"
-#include "fxe_writer.hpp"
+#include "writers.hpp"
 #include "fxestart.h"
 #include "gphost/program_image.hpp"
 #include "gxbstart.h"
-#include "gxf_writer.hpp"
 #include "gxfstart.h"
 #include "launch.h"
 #include "launch_fixture.hpp"

@@ -11,7 +11,7 @@
 #include "gphost/card.hpp"
 #include "gphost/heap.hpp"
 #include "gphost/program_image.hpp"
-#include "fxe_writer.hpp"
+#include "writers.hpp"
 #include "plg_card.hpp"
 
 using plgtest::PlgCard;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gphost/program_image.hpp"
-#include "fxe_writer.hpp"
+#include "writers.hpp"
 #include "plg_card.hpp"
 
 using plgtest::PlgCard;

@@ -1,6 +1,7 @@
-// FXE files for tests, written independently of the FXE reader.
+// FXE files (tests and the sample card), written independently of the FXE
+// reader.
 //
-//   launchtest::FxeFile f;
+//   progfiles::FxeFile f;
 //   f.app_name = "Demo";                       // texts: raw bytes, cut/padded to 32, 32, 16
 //   f.code = gphost::make_program_image("demo"); // the program image as it must come back
 //   f.key = {1, 2, 3};                          // the key as it must come back (stored inverted)
@@ -22,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace launchtest {
+namespace progfiles {
 
 constexpr std::size_t kFxeHeaderSize = 1116;
 constexpr std::size_t kFxeIconBytes = 1024;
@@ -125,4 +126,4 @@ struct FxeFile {
     }
 };
 
-}  // namespace launchtest
+}  // namespace progfiles

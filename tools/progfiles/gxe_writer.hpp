@@ -1,7 +1,8 @@
-// GXE files for tests, written independently of the GXE reader: the
-// 132-byte header (format word 108, title field 64 at 12, second text 32 at
-// 76, s16 width and height at 120 and 122, frame count at 124, icon length
-// at 128), the icon data, then whatever follows (the program).
+// GXE files (tests and the sample card), written independently of the GXE
+// reader: the 132-byte header (format word 108, title field 64 at 12,
+// second text 32 at 76, s16 width and height at 120 and 122, frame count at
+// 124, icon length at 128), the icon data, then whatever follows (the
+// program).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 #include "fxe_writer.hpp"
 
-namespace launchtest {
+namespace progfiles {
 
 struct GxeFile {
     std::uint32_t format = 108;
@@ -52,4 +53,4 @@ inline std::vector<std::uint8_t> padded_icon(const std::uint8_t *src, std::size_
     return out;
 }
 
-}  // namespace launchtest
+}  // namespace progfiles

@@ -1,5 +1,5 @@
-// Firmware images and other files with the kernel's "ED" pairs, for the
-// BIN tests, written independently of the BIN reader.
+// Firmware images and other files with the kernel's "ED" pairs (tests
+// and the sample card), written independently of the BIN reader.
 //
 // make_firmware(kernel): the 524,288-byte image: 32,768 bios bytes (a
 // pattern), the kernel length word at 0x8000, the kernel from 0x8004, the
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace launchtest {
+namespace progfiles {
 
 constexpr std::size_t kFirmwareSize = 524288;
 constexpr std::size_t kKernelLengthAt = 0x8000;
@@ -47,4 +47,4 @@ inline std::vector<std::uint8_t> marked_file(std::size_t size, bool first = true
     return f;
 }
 
-}  // namespace launchtest
+}  // namespace progfiles

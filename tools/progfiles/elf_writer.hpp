@@ -1,7 +1,8 @@
-// AXF files for tests: a 52-byte 32-bit little-endian ARM ELF header in
-// front of an image (only the magic is looked at by the readers; the rest
-// is filled in as an ELF file has it). The real ARM ELF fixture that the
-// build makes with arm-none-eabi-gcc is at kTinyAxf.
+// AXF files (tests and the sample card): a 52-byte 32-bit little-endian
+// ARM ELF header in front of an image (only the magic is looked at by the
+// readers; the rest is filled in as an ELF file has it). The launch tests
+// also have a real ARM ELF fixture that the build links with
+// arm-none-eabi-gcc (LAUNCH_TINY_AXF).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "fxe_writer.hpp"
 
-namespace launchtest {
+namespace progfiles {
 
 constexpr std::size_t kElfHeaderSize = 52;
 
@@ -34,4 +35,4 @@ inline std::vector<std::uint8_t> make_axf(const std::vector<std::uint8_t> &image
     return f;
 }
 
-}  // namespace launchtest
+}  // namespace progfiles

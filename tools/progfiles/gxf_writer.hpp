@@ -1,7 +1,7 @@
-// GXF files for tests, written independently of the GXF reader: magic, an
-// unused word, N + title, W, H, three unused bytes, the transparent colour,
-// L + icon, M + second block, P + program image. Lengths can be claimed
-// apart from the bytes written (to bend the file).
+// GXF files (tests and the sample card), written independently of the GXF
+// reader: magic, an unused word, N + title, W, H, three unused bytes, the
+// transparent colour, L + icon, M + second block, P + program image.
+// Lengths can be claimed apart from the bytes written (to bend the file).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include "fxe_writer.hpp"
 
-namespace launchtest {
+namespace progfiles {
 
 struct GxfFile {
     std::string magic = "GXF ";
@@ -48,4 +48,4 @@ struct GxfFile {
     }
 };
 
-}  // namespace launchtest
+}  // namespace progfiles
