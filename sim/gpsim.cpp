@@ -26,6 +26,7 @@
 #include "gphost/program_image.hpp"
 #include "gphost/session.hpp"
 #include "gphost/sim.hpp"
+#include "link.hpp"
 
 namespace fs = std::filesystem;
 using namespace gphost;
@@ -41,6 +42,7 @@ struct Options {
     std::uint32_t fail_starts = 0;
     std::optional<std::uint32_t> start_tick;
     std::uint64_t idle = 10000, max_ticks = 0, heap = 0, max_starts = 1000, timeout = 600;
+    gpsim::link::PeerOptions peer;
 };
 
 void usage(std::FILE *out) {
@@ -66,6 +68,7 @@ void usage(std::FILE *out) {
         "  --timeout SECONDS   wall-clock limit of one program (default 600)\n"
         "  --programs DIR      folder of the host programs\n",
         out);
+    gpsim::link::usage(out);
 }
 
 [[noreturn]] void fail(const std::string &msg) {
@@ -145,6 +148,7 @@ Options parse(int argc, char **argv) {
             o.max_starts = number(i, a);
         } else if (a == "--timeout") {
             o.timeout = number(i, a);
+        } else if (gpsim::link::parse_option(argc, argv, i, o.peer)) {
         } else {
             std::fprintf(stderr, "gpsim: unknown argument '%s'\n", a.c_str());
             usage(stderr);
@@ -157,7 +161,23 @@ Options parse(int argc, char **argv) {
         std::exit(2);
     }
     if (o.has_kept_path && o.program.empty()) fail("--path goes with --program");
+    if (std::string e = gpsim::link::check(o.peer); !e.empty()) fail(e);
     return o;
+}
+
+// The peer console of a two-console run: its own flash or program, card,
+// E2PROM, key script and screenshots; no WAV file.
+void become_peer(Options &o) {
+    const gpsim::link::PeerOptions &p = o.peer;
+    o.flash = p.flash;
+    o.program = p.program;
+    o.kept_path = p.path;
+    o.has_kept_path = p.has_path;
+    o.card = p.card;
+    o.e2prom = p.e2prom;
+    o.keys = p.keys;
+    o.shots = p.shots.empty() ? (fs::path(o.shots) / "peer").string() : p.shots;
+    o.wav.clear();
 }
 
 std::vector<std::uint8_t> read_file(const std::string &path, const char *what) {
@@ -241,6 +261,8 @@ const char *reason_text(EndReason r) {
 int main(int argc, char **argv) {
     Options o = parse(argc, argv);
     if (o.programs.empty()) o.programs = default_programs_dir();
+    gpsim::link::Side side = gpsim::link::start(o.peer);
+    if (side == gpsim::link::Side::Peer) become_peer(o);
 
     // The session file, in a folder of its own.
     char tmpl[] = "/tmp/gpsim-XXXXXX";
@@ -366,5 +388,5 @@ int main(int argc, char **argv) {
     std::printf("gpsim: %u program(s) run, %llu ticks, clock %d Hz\n", s->bios.programs_run,
                 static_cast<unsigned long long>(s->time.elapsed), s->bios.clock.hz);
     cleanup();
-    return status;
+    return gpsim::link::finish(side, status);
 }
