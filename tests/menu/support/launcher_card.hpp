@@ -141,6 +141,8 @@ protected:
         gxe = gxe_held ? &starter_ : nullptr;
         pPlgList = nullptr;
         dwPlgNum = 0;
+        // The key script of each run counts from that run's start.
+        h.state().time.elapsed = 0;
         return h.run([&] {
             GpFatInit();
             shelltest::open_screens(1);
