@@ -1,12 +1,13 @@
 // PCM sound output: a four-channel mixer on virtual time. A clip that
-// finds no free channel is dropped. GpPcmInit sets the output up afresh
-// and so ends every clip that plays (the menu calls it after each clock
-// change). A clip with a non-zero repeat flag loops until then, or until
-// the program ends.
+// finds no free channel is dropped. GpPcmInit sets the clip output up
+// afresh and so ends every clip that plays (the menu calls it after each
+// clock change); streams play on. A clip with a non-zero repeat flag
+// loops until then, or until the program ends.
 //
 // The mixer copies a clip's samples when it starts (the program may free
 // or reuse its buffer) and mixes only when the run writes a WAV file;
-// otherwise it keeps the channels' timing alone.
+// otherwise it keeps the channels' timing alone. Streams are mixed in
+// beside the clips and end with the program like them.
 #include "gphost/sound.hpp"
 
 #include <algorithm>
@@ -31,8 +32,17 @@ struct Channel {
     std::vector<std::uint8_t> samples;   // kept when the run writes a WAV file
 };
 
+struct StreamSlot {
+    int id = 0;
+    std::uint64_t start = 0;             // output frames
+    bool over = false;                   // rendered to its end
+    std::shared_ptr<Stream> stream;
+};
+
 struct Mixer {
     std::array<Channel, GP_PCM_CHANNELS> channels;
+    std::vector<StreamSlot> streams;
+    int last_stream_id = 0;
     std::FILE *wav = nullptr;
     bool wav_failed = false;
     bool wav_full = false;
@@ -68,18 +78,37 @@ std::FILE *wav_file() {
     return m.wav;
 }
 
-// Sums the channels' samples over frames [first, first + n).
+// Adds the streams' frames over [first, first + n) to the stereo sums.
+void mix_streams(std::uint64_t first, std::size_t n, std::int32_t *sum) {
+    std::vector<std::int16_t> frames;
+    for (StreamSlot &s : mixer().streams) {
+        if (s.over || s.start >= first + n) continue;
+        std::uint64_t lo = std::max(first, s.start);
+        auto count = static_cast<std::size_t>(first + n - lo);
+        frames.assign(count * kOutputChannels, 0);
+        std::size_t got = std::min(count, s.stream->render(frames.data(), count));
+        if (got < count) s.over = true;
+        std::int32_t *out = sum + (lo - first) * kOutputChannels;
+        for (std::size_t i = 0; i < got * kOutputChannels; ++i) out[i] += frames[i];
+    }
+}
+
+// Sums the channels' samples and the streams' frames over frames
+// [first, first + n), left and right interleaved.
 void mix(std::uint64_t first, std::size_t n, std::int32_t *sum) {
-    std::fill(sum, sum + n, 0);
+    std::fill(sum, sum + n * kOutputChannels, 0);
     for (const Channel &c : mixer().channels) {
         if (!c.busy || c.samples.empty()) continue;
         std::uint64_t lo = std::max(first, c.start), hi = std::min(first + n, c.end);
         for (std::uint64_t f = lo; f < hi; ++f) {
             std::uint64_t i = (f - c.start) / kUpsample;
             if (c.repeat) i %= c.samples.size();
-            sum[f - first] += (static_cast<std::int32_t>(c.samples[i]) - 128) * 256;
+            std::int32_t v = (static_cast<std::int32_t>(c.samples[i]) - 128) * 256;
+            sum[(f - first) * kOutputChannels] += v;
+            sum[(f - first) * kOutputChannels + 1] += v;
         }
     }
+    mix_streams(first, n, sum);
 }
 
 // Writes the output up to frame `until`.
@@ -96,16 +125,15 @@ void render_until(std::uint64_t until) {
     std::FILE *f = wav_file();
     if (!f) return;
     constexpr std::size_t kChunk = 4096;
-    std::int32_t sum[kChunk];
+    std::int32_t sum[kChunk * kOutputChannels];
     std::uint8_t out[kChunk * kFrameBytes];
     while (s.wav_frames < until) {
         auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, until - s.wav_frames));
         mix(s.wav_frames, n, sum);
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < n * kOutputChannels; ++i) {
             auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(sum[i], -32768, 32767)));
-            std::uint8_t *o = out + i * kFrameBytes;
-            o[0] = o[2] = static_cast<std::uint8_t>(v & 0xFF);
-            o[1] = o[3] = static_cast<std::uint8_t>(v >> 8);
+            out[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+            out[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
         }
         std::size_t written = std::fwrite(out, kFrameBytes, n, f);
         s.wav_frames += written;
@@ -116,8 +144,13 @@ void render_until(std::uint64_t until) {
     }
 }
 
-void stop_all() {
+void stop_clips() {
     for (Channel &c : mixer().channels) c = Channel();
+}
+
+void stop_all() {
+    stop_clips();
+    mixer().streams.clear();
 }
 
 // Writes what is due and frees the channels whose clip is over.
@@ -166,6 +199,25 @@ bool write_wav_header(std::FILE *f, std::uint64_t frames) {
     return std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, f) == sizeof h;
 }
 
+int start_stream(std::shared_ptr<Stream> stream) {
+    catch_up();
+    Mixer &m = mixer();
+    StreamSlot slot;
+    slot.id = ++m.last_stream_id;
+    slot.start = now_frame();
+    slot.stream = std::move(stream);
+    m.streams.push_back(std::move(slot));
+    return m.last_stream_id;
+}
+
+void stop_stream(int id) {
+    catch_up();
+    auto &v = mixer().streams;
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const StreamSlot &s) { return s.id == id; }), v.end());
+}
+
+int playing_streams() { return static_cast<int>(mixer().streams.size()); }
+
 int busy_channels() {
     std::uint64_t now = now_frame();
     return static_cast<int>(std::count_if(mixer().channels.begin(), mixer().channels.end(),
@@ -197,7 +249,7 @@ GPAPI int GpPcmInit(int rate, int bits) {
         trace("pcm init %d, %d refused: the output offers 0, 0 (11025 Hz mono 8-bit) only", rate, bits);
         return 1;
     }
-    sound::stop_all();
+    sound::stop_clips();
     lasting().sound.pcm_rate = sound::kClipRate;
     trace("pcm init 0, 0: 11025 Hz mono 8-bit");
     return 0;

@@ -18,13 +18,18 @@ GPAPI int GpPcmInit(int rate, int bits);
  * the program. */
 GPAPI int GpPcmPlay(const void *samples, int length, int repeat);
 
-/* MOD music player (44,100 Hz stereo through the same output). */
+/* MOD music player: ProTracker modules, 44,100 Hz stereo through the same
+ * output. MODPlay_Init clears the player; MODPlay_Load reads a module file
+ * (a failed load leaves the player empty); MODPlay_Start plays it in the
+ * background from its start, looping at its end, until MODPlay_Stop. The
+ * player must stay in place while it plays. Results: 0 on success. */
 typedef struct ModPlayer {
-    char songname[21];
-    u8 loaded;
-    u8 playing;
-    u8 reserved;
-    void *module;
+    char songname[21];  /* the title: the file's first 20 bytes, NUL-terminated; "" when nothing is loaded */
+    u8 loaded;          /* 1 while a module is loaded */
+    u8 playing;         /* 1 from MODPlay_Start to MODPlay_Stop */
+    u8 channels;        /* output channels: 2 */
+    u32 rate;           /* output samples a second: 44,100 */
+    u32 module;         /* the library's handle of the loaded module; 0 = none */
 } ModPlayer;
 GPAPI int MODPlay_Init(ModPlayer *player);
 GPAPI int MODPlay_Load(ModPlayer *player, const char *path);

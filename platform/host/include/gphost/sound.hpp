@@ -3,12 +3,19 @@
 // second. A run with a WAV file gets everything played mixed into it at
 // 44,100 frames a second, stereo, 16-bit: a clip sample lasts 4 frames
 // exactly. Mixing is lazy: what has become due is written at the next
-// GpPcmInit or GpPcmPlay and when the program ends; a hand-over ends the
-// clips that play.
+// GpPcmInit or GpPcmPlay, at a stream's start or stop and when the program
+// ends; a hand-over ends the clips and streams that play.
+//
+// A stream (the MOD player's music) delivers stereo frames at the output
+// rate itself and is mixed in from the frame at which it starts. It is
+// asked for frames only when the run writes a WAV file, and only when they
+// are written: never per tick.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 namespace gphost::sound {
 
@@ -30,5 +37,20 @@ bool write_wav_header(std::FILE *f, std::uint64_t frames);
 
 // Channels whose clip still plays at the present run time.
 int busy_channels();
+
+// A source of 44,100 Hz stereo frames.
+class Stream {
+public:
+    virtual ~Stream() = default;
+    // Puts the next n frames (left, right interleaved) into frames; fewer
+    // than n when the stream is over (it then stays silent).
+    virtual std::size_t render(std::int16_t *frames, std::size_t n) = 0;
+};
+// Starts mixing the stream in from the present run time; gives its number.
+int start_stream(std::shared_ptr<Stream> stream);
+// Writes what is due and stops the stream (no more frames are asked of it).
+void stop_stream(int id);
+// Streams that play now.
+int playing_streams();
 
 }  // namespace gphost::sound
