@@ -1,0 +1,84 @@
+/*
+ * bmpview: shows the 24-bit BMP picture the plug-in was started on,
+ * centred on LCD page 0 in 16-bit colour, until START is pressed alone.
+ *
+ * The picture is read pixel by pixel, column by column from the bottom row
+ * up, into a buffer laid out like the screen: pixel (x, y) is word
+ * x * column + (height - 1 - y), the column length being the height
+ * rounded up to an even number. Pictures of any other bit count are not
+ * converted: their area shows black.
+ */
+#include "bmp.h"
+#include "plgd.h"
+
+#define BMP_SCREEN_WIDTH 320
+#define BMP_SCREEN_HEIGHT 240
+#define BMP_QUIT_KEY GP_KEY_START
+#define BMP_MAX_BUFFER 0xFFFFFFFFll
+
+/* Top five bits of each component, intensity bit set. */
+static u16 ColourWord(const u8 *rgb) {
+    return (u16)(((rgb[0] >> 3) << 11) | ((rgb[1] >> 3) << 6) | ((rgb[2] >> 3) << 1) | 1);
+}
+
+static s64 ColumnLength(const BmpFile *bmp) { return ((s64)bmp->height + 1) & ~(s64)1; }
+
+/* The picture buffer, cleared; none when the picture has no pixels or
+ * the buffer does not fit in memory. */
+static u16 *AllocPicture(const BmpFile *bmp) {
+    s64 bytes = (s64)bmp->width * ColumnLength(bmp) * 2;
+    if (bytes <= 0 || bytes > BMP_MAX_BUFFER) return NULL;
+    return (u16 *)gm_zi_malloc((u32)bytes);
+}
+
+static void ConvertPicture(BmpFile *bmp, u16 *picture) {
+    u32 column = (u32)ColumnLength(bmp);
+    for (s32 x = 0; x < bmp->width; x++) {
+        for (s32 y = bmp->height - 1; y >= 0; y--) {
+            u8 rgb[3] = {0, 0, 0};
+            GetRGBPixel(bmp, x, y, rgb);
+            if (bmp->bitCount == 24) picture[(u32)x * column + (u32)(bmp->height - 1 - y)] = ColourWord(rgb);
+        }
+    }
+}
+
+/* Leaves through the plug-in runtime; should that come back, ends. */
+static void Leave(void) {
+    PlgdQuit();
+    GpAppExit();
+}
+
+static void WaitForStart(void) {
+    u32 key = 0;
+    do {
+        GpKeyGetEx(&key);
+    } while (key != BMP_QUIT_KEY);
+}
+
+void GpMain(void *arg) {
+    (void)arg;
+    BmpFile bmp;
+    GpDrawSurface surface;
+    GpGraphicModeSet(16, NULL);
+    GpLcdSurfaceGet(&surface, 0);
+    GpFatInit();
+    if (PlgdInit() != 0) {
+        GpAppExit();
+        return;
+    }
+    if (gm_compare(PlgdGetFileExt(), "BMP") != 0) Leave();
+    gm_strncpy(bmp.name, PlgdGetFileName(), BMP_NAME_SIZE - 1);
+    bmp.name[BMP_NAME_SIZE - 1] = 0;
+    if (OpenBitmap(bmp.name, &bmp) == 0) Leave();
+    u16 *picture = AllocPicture(&bmp);
+    if (!picture) {
+        CloseBitmap(&bmp);
+        Leave();
+    }
+    ConvertPicture(&bmp, picture);
+    CloseBitmap(&bmp);
+    GpBitBlt16(NULL, &surface, (BMP_SCREEN_WIDTH - bmp.width) / 2, (BMP_SCREEN_HEIGHT - bmp.height) / 2, bmp.width,
+               bmp.height, picture, 0, 0, bmp.width, bmp.height);
+    WaitForStart();
+    Leave();
+}
