@@ -112,6 +112,30 @@ TEST_F(Picconv, WritesPicturesColumnByColumnFromTheBottomAndClipsAsTheyAre) {
     EXPECT_EQ(array_values(source, "clip"), (std::vector<int>{128, 129, 130, 131, 132}));
 }
 
+// --raw: the items' bytes one after the other, nothing else.
+TEST_F(Picconv, RawOutputIsTheBytesAlone) {
+    std::vector<Rgba> px;
+    for (int i = 0; i < 8; ++i) px.push_back(colour(i * 30 + 2));
+    write_png(dir / "p.png", 2, 4, px);
+    testutil::write_file(dir / "c.wav", wav(1, 1, 11025, 8, 3, 3));
+    const std::string raw = (dir / "out.bin").string();
+    auto r = testutil::run(testutil::build_path("bin/picconv"),
+                           {"--raw", "-o", raw, "--picture", "a", "2x4", (dir / "p.png").string(), "--clip", "b", "3",
+                            (dir / "c.wav").string(), "--picture", "c", "2x4", (dir / "p.png").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::uint8_t> picture(8);
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 4; ++y) picture[x * 4 + (3 - y)] = static_cast<std::uint8_t>((y * 2 + x) * 30 + 2);
+    std::vector<std::uint8_t> want = picture;
+    want.insert(want.end(), {128, 129, 130});
+    want.insert(want.end(), picture.begin(), picture.end());
+    EXPECT_EQ(testutil::read_file(raw), want);
+    // A header goes with source output only.
+    r = testutil::run(testutil::build_path("bin/picconv"),
+                      {"--raw", "-o", raw, "--include", "h.h", "--picture", "a", "2x4", (dir / "p.png").string()});
+    EXPECT_EQ(r.status, 2);
+}
+
 TEST_F(Picconv, RefusesWhatDoesNotFitAndWritesNothing) {
     std::vector<Rgba> good(4 * 4, colour(255));
     write_png(dir / "good.png", 4, 4, good);
