@@ -242,6 +242,8 @@ void Rflink(void) {
     ShowMessage("Connexion RF reussie");
     FlipScreen();
     WaitTicks(MESSAGE_TICKS);
+    // Each link screen starts without a listing of the peer.
+    gm_memset(list, 0, sizeof list);
     gm_strcpy(list[0].path, "gp:\\");
     gm_strcpy(list[1].path, "gp:\\");
     // The peer's request may be answered on the first pass: the listing it
