@@ -23,11 +23,12 @@ static u16 ColourWord(const u8 *rgb) {
 
 static s64 ColumnLength(const BmpFile *bmp) { return ((s64)bmp->height + 1) & ~(s64)1; }
 
-/* The picture buffer, cleared; none when the picture has no pixels or
- * the buffer does not fit in memory. */
+/* The picture buffer, cleared; none when the picture has no pixels (a
+ * dimension of 0 or below) or the buffer does not fit in memory. */
 static u16 *AllocPicture(const BmpFile *bmp) {
+    if (bmp->width <= 0 || bmp->height <= 0) return NULL;
     s64 bytes = (s64)bmp->width * ColumnLength(bmp) * 2;
-    if (bytes <= 0 || bytes > BMP_MAX_BUFFER) return NULL;
+    if (bytes > BMP_MAX_BUFFER) return NULL;
     return (u16 *)gm_zi_malloc((u32)bytes);
 }
 

@@ -8,7 +8,6 @@
 
 #include "console/console.h"
 #include "gphost/harness.hpp"
-#include "gphost/sim.hpp"
 #include "gphost/sound.hpp"
 #include "mod_writer.hpp"
 #include "testutil.hpp"
@@ -28,19 +27,8 @@ protected:
     void put(const std::string &name, const std::vector<std::uint8_t> &bytes) {
         testutil::write_file(card_ / name, bytes);
     }
-    void record_wav() {
-        std::string path = (card_ / "run.wav").string();
-        std::strncpy(h_.state().output.wav_path, path.c_str(), sizeof h_.state().output.wav_path - 1);
-        std::string error;
-        ASSERT_TRUE(gphost::sim::wav_begin(h_.state(), &error)) << error;
-    }
-    wavtest::Wav wav() {
-        std::string error;
-        EXPECT_TRUE(gphost::sim::wav_finish(h_.state(), &error)) << error;
-        wavtest::Wav w;
-        EXPECT_TRUE(wavtest::read_wav(card_ / "run.wav", &w));
-        return w;
-    }
+    void record_wav() { wavtest::begin_recording(h_.state(), card_ / "run.wav"); }
+    wavtest::Wav wav() { return wavtest::finish_recording(h_.state()); }
     // Puts the clock at run time t (ticks since the run began).
     void at(std::uint64_t t) {
         h_.state().time.elapsed = t;
@@ -57,7 +45,7 @@ protected:
     Harness h_;
 };
 
-std::size_t frame(std::uint64_t tick) { return static_cast<std::size_t>(gphost::sound::frame_at(tick)); }
+using wavtest::frame;
 
 std::vector<std::uint8_t> tune_with_title(const std::string &title) {
     modtest::Tune t;

@@ -1,13 +1,21 @@
 // Test-side reader of the WAV files that the sound output writes: 44,100
-// frames a second, stereo, 16-bit, a 44-byte header.
+// frames a second, stereo, 16-bit, a 44-byte header; and the recording of
+// a console's sound into one, as gpsim --wav does.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
+#include "gphost/sim.hpp"
+#include "gphost/sound.hpp"
+#include "gphost/state.hpp"
 #include "testutil.hpp"
 
 namespace wavtest {
@@ -47,6 +55,26 @@ inline bool read_wav(const std::filesystem::path &p, Wav *w) {
     w->samples.resize(data / 2);
     for (std::size_t i = 0; i < w->samples.size(); ++i) w->samples[i] = static_cast<std::int16_t>(u16(44 + 2 * i));
     return true;
+}
+
+// The output frame of run time `tick`.
+inline std::size_t frame(std::uint64_t tick) { return static_cast<std::size_t>(gphost::sound::frame_at(tick)); }
+
+// The console's sound from now on goes to the WAV file p.
+inline void begin_recording(gphost::LastingState &s, const std::filesystem::path &p) {
+    std::string path = p.string();
+    std::strncpy(s.output.wav_path, path.c_str(), sizeof s.output.wav_path - 1);
+    std::string error;
+    ASSERT_TRUE(gphost::sim::wav_begin(s, &error)) << error;
+}
+
+// Completes the WAV file and reads it.
+inline Wav finish_recording(gphost::LastingState &s) {
+    std::string error;
+    EXPECT_TRUE(gphost::sim::wav_finish(s, &error)) << error;
+    Wav w;
+    EXPECT_TRUE(read_wav(s.output.wav_path, &w));
+    return w;
 }
 
 }  // namespace wavtest
