@@ -1,11 +1,14 @@
 #include "rltest.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 #include "progfiles/firmware_writer.hpp"
 #include "progfiles/fxe_writer.hpp"
 #include "gphost/layer.hpp"
 #include "gphost/program_image.hpp"
+#include "options.h"
 #include "rflink.h"
 #include "shell.h"
 
@@ -123,6 +126,28 @@ void peer_as_radiolink(const Bytes *listing, bool asks) {
         }
         if (s.byte == RF_GETLIST && asks) peer.send_bytes({RF_GETLIST}, s.at);
     };
+}
+
+// ---- The link screen ----
+
+LinkConsole::LinkConsole() {
+    put_dir(card.path(), "GAMES");
+    put_file(card.path(), "PLAY.GXB");
+    put_file(card.path(), "NOTE.TXT");
+    h.set_card_dir(card.str());
+}
+
+gphost::RunResult LinkConsole::run(const std::string &keys, const std::function<void()> &after) {
+    std::string error;
+    EXPECT_TRUE(h.set_keys(keys, &error)) << error;
+    return h.run([&] {
+        GpFatInit();
+        open_screens(0);
+        options[OPT_LANGUAGE] = static_cast<u8>(language);
+        options[OPT_SORT] = 1;
+        Rflink();
+        if (after) after();
+    });
 }
 
 // ---- What was drawn ----

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,20 @@ std::uint8_t page_pixel(int page, int x, int y);
 // answers RF_GETLIST with RF_PUTLIST and `listing` (when given); with
 // `asks` it sends its own RF_GETLIST once connected.
 void peer_as_radiolink(const Bytes *listing, bool asks = true);
+
+// ---- The link screen ----
+
+// A console with a small card (GAMES, NOTE.TXT, PLAY.GXB), on which the
+// link screen runs in English with the sort option on.
+struct LinkConsole {
+    testutil::TempDir card;
+    gphost::Harness h;
+    int language = 1;
+    LinkConsole();
+    // Runs Rflink under the key script, then `after` inside the run.
+    gphost::RunResult run(const std::string &keys, const std::function<void()> &after = {});
+    const gphost::Journal &j() { return h.journal(); }
+};
 
 // ---- What was drawn ----
 
