@@ -1,25 +1,29 @@
 #!/usr/bin/env bash
-# The main job: set-up, build, then a run of the console in gpsim. romforge
-# assembles a firmware image with modlist as its kernel and a few modules and
-# resources, and gpsim boots it. Writes the image, screenshots and what
-# happened to out/.
+# The main job: set-up, build, then the console in gpsim booting the
+# firmware image of the build (the menu as kernel) on the sample card, with
+# the key tour of sample/tour.keys: intro, launcher grid, options screen, and
+# the start of a GXE program through the GXE starter plug-in. Writes the
+# image, the card as the run left it, screenshots, the sound and the trace to
+# out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${GP_SKIP_SETUP:-0}" != 1 ]; then bash scripts/setup-debian.sh; fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGP_BUILD_TESTS=ON
 cmake --build build -j "$(nproc)"
-rm -rf out && mkdir -p out/shots out/inputs
+rm -rf out && mkdir -p out/shots
 
-# A stand-in for the bios region: the console's own bios is not part of this
-# project (gpsim boots the kernel without it). A line saying so, then zero
-# bytes up to 32,768.
-printf 'Stand-in bios: the console'"'"'s own bios is not part of this project.\n' > out/inputs/bios.bin
-truncate -s 32768 out/inputs/bios.bin
-printf 'A resource of the module table: any file can be one.\n' > out/inputs/hello.txt
-
-# The firmware image, then the console booting it; both report to out/run.log.
-./build/bin/romforge -v -b out/inputs/bios.bin -k build/images/modlist.gxb -f out/fw.bin \
-  -m build/images/ping.gxb ping -m build/images/pong.gxb pong \
-  -r out/inputs/hello.txt "hello text" -r README.md | tee out/run.log
-./build/bin/gpsim --flash out/fw.bin --shots out/shots --trace | tee -a out/run.log
+# The build assembled the image (build/sample/fw.bin, romforge's report in
+# fw.txt) and the card (build/sample-card); the run works on copies, so the
+# card's changes (the GXE starter's parameter file and .AXE copy) stay in out/.
+cp build/sample/fw.bin out/fw.bin
+cp -r build/sample-card out/card
+{
+  echo "== Firmware image (romforge)"
+  cat build/sample/fw.txt
+  echo "== Sample card"
+  (cd out/card && find . -type f | sort | while read -r f; do printf '%8d  %s\n' "$(stat -c %s "$f")" "${f#./}"; done)
+  echo "== Console (gpsim --trace)"
+} > out/run.log
+./build/bin/gpsim --flash out/fw.bin --card out/card --keys sample/tour.keys \
+  --shots out/shots --e2prom out/e2prom.bin --wav out/sound.wav --trace | tee -a out/run.log
 echo "main job done: see out/run.log and out/shots/"
