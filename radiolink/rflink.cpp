@@ -177,7 +177,7 @@ static u32 RowText(const FileList *fl, u32 index, char *text) {
 
 // One listing as a panel whose text column starts at x, on the page being
 // drawn. Rows past the record's last entry are not drawn.
-static void DispFileList(FileList *fl, int x) {
+static void DispFileList(const FileList *fl, int x) {
     char text[PANEL_TEXT_SIZE];
     if (fl->count == 0) {
         DispMsg(TEXT_NO_FILE, COLOUR_MESSAGE_TEXT, COLOUR_MESSAGE_BOX);
