@@ -47,14 +47,4 @@ static u8 *BinReadBlock(GpFileHandle file) {
     return block;
 }
 
-void LaunchBin(const char *path) {
-    char appPath[LAUNCH_APP_PATH_SIZE];
-    GpFileHandle file;
-    u8 *block;
-    int length = LaunchAppPath(path, appPath);
-    if (length < 0) return;
-    if (GpFileOpen(path, GP_FILE_READ, &file) & 0xFF) return;
-    block = BinReadBlock(file);
-    GpFileClose(file);
-    if (block) LaunchHandOver(block, block, appPath, length, 0);
-}
+void LaunchBin(const char *path) { LaunchCardFile(path, BinReadBlock, 0); }

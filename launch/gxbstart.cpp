@@ -14,26 +14,7 @@ char *GetGxbInfo(const char *path, char *name) {
     return name;
 }
 
-void LaunchGxb(const char *path) {
-    char appPath[LAUNCH_APP_PATH_SIZE];
-    GpFileHandle file;
-    u8 head[5];
-    u32 size = 0;
-    u32 offset = 0;
-    u8 *block = NULL;
-    int length = LaunchAppPath(path, appPath);
-    if (length < 0) return;
-    if (GpFileOpen(path, GP_FILE_READ, &file) & 0xFF) return;
-    gm_memset(head, 0, sizeof head);
-    if (LaunchOpenFileSize(file, &size) == 0) {
-        // An ELF file starts behind its header; one too short to hold the
-        // header is not started.
-        if (size >= 4 && LaunchRead(file, head, 4) == 0 && LaunchIsElf(head)) offset = LAUNCH_ELF_HEADER_SIZE;
-        if (size >= offset) block = LaunchReadImage(file, offset, size - offset, size);
-    }
-    GpFileClose(file);
-    if (block) LaunchHandOver(block, block, appPath, length, 0);
-}
+void LaunchGxb(const char *path) { LaunchCardFile(path, LaunchReadGxbImage, 0); }
 
 void LaunchGxbInt(const void *image, u32 size, const char *path) {
     const u8 *bytes = (const u8 *)image;

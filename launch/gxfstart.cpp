@@ -111,14 +111,4 @@ static u8 *GxfReadProgram(GpFileHandle file) {
     return LaunchReadImage(file, offset + 4, programLength, size);
 }
 
-void LaunchGxf(const char *path) {
-    char appPath[LAUNCH_APP_PATH_SIZE];
-    GpFileHandle file;
-    u8 *block;
-    int length = LaunchAppPath(path, appPath);
-    if (length < 0) return;
-    if (GpFileOpen(path, GP_FILE_READ, &file) & 0xFF) return;
-    block = GxfReadProgram(file);
-    GpFileClose(file);
-    if (block) LaunchHandOver(block, block, appPath, length, 0);
-}
+void LaunchGxf(const char *path) { LaunchCardFile(path, GxfReadProgram, 0); }

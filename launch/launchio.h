@@ -179,4 +179,34 @@ static inline u8 *LaunchReadImage(GpFileHandle file, u64 offset, u64 length, u32
     return block;
 }
 
+/* The program block of a GXB or AXF file: the whole file, or, for an ELF
+ * file, what follows its 52-byte header (a file too short to hold the
+ * header gives none). Null when it cannot be read or allocated. */
+static inline u8 *LaunchReadGxbImage(GpFileHandle file) {
+    u8 head[4];
+    u32 size = 0;
+    u32 offset = 0;
+    if (LaunchOpenFileSize(file, &size)) return NULL;
+    if (size >= 4 && LaunchRead(file, head, 4) == 0 && LaunchIsElf(head)) offset = LAUNCH_ELF_HEADER_SIZE;
+    if (size < offset) return NULL;
+    return LaunchReadImage(file, offset, size - offset, size);
+}
+
+/* Starts the card file at path with the program block that `read` makes
+ * from the open file (the file is closed before the bios is called), for
+ * an FXE program at the FXE clock. Returns when it did not start: a path
+ * too long or too short for an application path, a file that does not
+ * open, no block, or a start that the bios refused. */
+static inline void LaunchCardFile(const char *path, u8 *(*read)(GpFileHandle file), int fxeClock) {
+    char appPath[LAUNCH_APP_PATH_SIZE];
+    GpFileHandle file;
+    u8 *block;
+    int length = LaunchAppPath(path, appPath);
+    if (length < 0) return;
+    if (GpFileOpen(path, GP_FILE_READ, &file) & 0xFF) return;
+    block = read(file);
+    GpFileClose(file);
+    if (block) LaunchHandOver(block, block, appPath, length, fxeClock);
+}
+
 #endif

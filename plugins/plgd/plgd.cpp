@@ -95,42 +95,14 @@ void CandidatePath(char *path, const char *ext) {
 /* Starts an FXE caller: its code part restored into a program block,
  * the application path set, the FXE clock; the block goes to the bios
  * from its first byte. Returns when it did not start. */
-void LaunchFxeCaller(const char *path) {
-    char appPath[LAUNCH_APP_PATH_SIZE];
-    GpFileHandle file;
-    u8 *block;
-    int length = LaunchAppPath(path, appPath);
-    if (length < 0) return;
-    if (GpFileOpen(path, GP_FILE_READ, &file) & 0xFF) return;
-    block = FxeReadCodeBlock(file);
-    GpFileClose(file);
-    if (block) LaunchHandOver(block, block, appPath, length, 1);
-}
+void LaunchFxeCaller(const char *path) { LaunchCardFile(path, FxeReadCodeBlock, 1); }
 
 }  // namespace
 
 /* Starts a GXB or AXF program file as the GXB reader does, at the FXE
  * clock. Internal: the GXB reader's LaunchGxb, which leaves the clock
  * alone, may be linked beside it. Returns when it did not start. */
-static void LaunchGxb(const char *path) {
-    char appPath[LAUNCH_APP_PATH_SIZE];
-    GpFileHandle file;
-    u8 head[4];
-    u32 size = 0;
-    u32 offset = 0;
-    u8 *block = NULL;
-    int length = LaunchAppPath(path, appPath);
-    if (length < 0) return;
-    if (GpFileOpen(path, GP_FILE_READ, &file) & 0xFF) return;
-    if ((GpFileGetSize(path, &size) & 0xFF) == 0) {
-        // An AXF file is an ELF file: its image follows the 52-byte ELF
-        // header; one too short to hold the header is not started.
-        if (size >= 4 && LaunchRead(file, head, 4) == 0 && LaunchIsElf(head)) offset = LAUNCH_ELF_HEADER_SIZE;
-        if (size >= offset) block = LaunchReadImage(file, offset, size - offset, size);
-    }
-    GpFileClose(file);
-    if (block) LaunchHandOver(block, block, appPath, length, 1);
-}
+static void LaunchGxb(const char *path) { LaunchCardFile(path, LaunchReadGxbImage, 1); }
 
 int PlgdInit(void) {
     GpFileHandle file;
