@@ -337,7 +337,9 @@ TEST_F(LauncherLoop, AStartsEachTypeOfEntry) {
         bool fxe_clock = false;
         for (const auto &c : h.journal().clock_changes) fxe_clock = fxe_clock || c.hz == 67800000;
         EXPECT_EQ(fxe_clock, k.fxe_clock) << k.file;
-        if (k.fxe_clock) EXPECT_EQ(e.clock.hz, 67800000) << k.file;
+        if (k.fxe_clock) {
+            EXPECT_EQ(e.clock.hz, 67800000) << k.file;
+        }
         EXPECT_EQ(texts_drawn(LangText(1, TXT_LAUNCHING)), 1u) << k.file;
     }
 }
@@ -443,7 +445,9 @@ TEST_F(LauncherLoop, TimersBlinkAndAnimate) {
         EXPECT_LE(frame_changes[i] - frame_changes[i - 1], 900u + 300u + 10u);
     }
     for (std::size_t i = 1; i < frames_seen.size(); ++i)
-        if (frames_seen[i] != frames_seen[i - 1]) EXPECT_EQ(frames_seen[i], frames_seen[i - 1] % 3 + 1);
+        if (frames_seen[i] != frames_seen[i - 1]) {
+            EXPECT_EQ(frames_seen[i], frames_seen[i - 1] % 3 + 1);
+        }
 }
 
 // The version screen's key sequence works in the launcher; the launcher is
@@ -520,8 +524,12 @@ TEST_F(LauncherLoop, RunFirstExeStartsOnlyASingleProgram) {
         gphost::RunResult r = run([] { RunFirstExe(); });
         EXPECT_EQ(h.journal().execs.size(), k.starts) << k.programs << " programs, gxe " << k.gxe;
         EXPECT_EQ(r.returned, k.starts == 0) << k.programs << " programs, gxe " << k.gxe;
-        if (k.gxe) EXPECT_TRUE(h.journal().execs[0].path_null);
-        if (k.starts && !k.gxe) EXPECT_EQ(h.journal().execs[0].path, "gp:\\P0");
+        if (k.gxe) {
+            EXPECT_TRUE(h.journal().execs[0].path_null);
+        }
+        if (k.starts && !k.gxe) {
+            EXPECT_EQ(h.journal().execs[0].path, "gp:\\P0");
+        }
     }
 }
 

@@ -52,7 +52,7 @@ std::string Name(const ModuleRecord &r) {
 }
 
 std::string Title(const std::vector<Entry> &entries, std::size_t i) {
-    char untitled[8];
+    char untitled[16];
     std::snprintf(untitled, sizeof untitled, "mod%02zu", i);
     return entries[i].title.value_or(untitled);
 }

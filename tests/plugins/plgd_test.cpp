@@ -233,7 +233,9 @@ TEST_F(Runtime, QuitStartsTheCallerAsAnFxeElseAGxbElseAnAxfProgram) {
         EXPECT_EQ(r.reason, started ? EndReason::Executed : EndReason::Exit);
         EXPECT_EQ(h_.journal().exits, started ? 0 : 1);
         EXPECT_EQ(get("gpsys\\exit.tmp"), Bytes(4096, 0));
-        if (!started) EXPECT_EQ(gphost::heap::live_count(), 0u);
+        if (!started) {
+            EXPECT_EQ(gphost::heap::live_count(), 0u);
+        }
     }
 }
 
