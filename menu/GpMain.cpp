@@ -1,12 +1,8 @@
 // The menu program: start-up of the console, the intro, the launcher, and
 // the end of the program when the launcher is left.
-#include "intro.h"
 #include "launcher.h"
-#include "modules.h"
-#include "options.h"
-#include "resources.h"
 #include "shell.h"
-#include "sound.h"
+#include "startup.h"
 
 // ---- Globals of the menu shell -----------------------------------------------
 
@@ -22,23 +18,7 @@ u32 tick = 0;
 
 void GpMain(void *arg) {
     (void)arg;
-    GpClockSpeedChange(132000000, 0x24001, 3);
-    GpLcdSurfaceGet(&screen[0], 0);
-    GpLcdSurfaceGet(&screen[1], 1);
-    GpSurfaceSet(&screen[0]);
-    u32 soundBytes = TakeResources();
-    ModuleFree();
-    GetOptions();
-    GpFatInit();
-    GpPcmInit(0, 0);
-    background = (u8 *)gm_malloc(SCREEN_BYTES);
-    // Every window is saved in and restored from this copy; without it
-    // there is nothing to show.
-    if (!background) GpAppExit();
-    PlaySound(sound_start, (int)soundBytes, 0);
-    Intro();
+    ShellStart(1);
     Launcher();
-    gm_free(background);
-    background = NULL;
-    GpAppExit();
+    ShellEnd();
 }

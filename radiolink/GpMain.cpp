@@ -1,13 +1,9 @@
 // The radiolink program: start-up of the console as the menu does it, the
 // intro, the link screen, and the end of the program when the screen is
 // left.
-#include "intro.h"
-#include "modules.h"
-#include "options.h"
-#include "resources.h"
 #include "rflink.h"
 #include "shell.h"
-#include "sound.h"
+#include "startup.h"
 
 // ---- Globals of the menu shell -----------------------------------------------
 
@@ -23,24 +19,9 @@ u32 tick = 0;
 
 void GpMain(void *arg) {
     (void)arg;
-    GpClockSpeedChange(132000000, 0x24001, 3);
     // No page is put on show: the display keeps what it showed until the
     // first flip, or until the intro shows a page.
-    GpLcdSurfaceGet(&screen[0], 0);
-    GpLcdSurfaceGet(&screen[1], 1);
-    u32 soundBytes = TakeResources();
-    ModuleFree();
-    GetOptions();
-    GpFatInit();
-    GpPcmInit(0, 0);
-    background = (u8 *)gm_malloc(SCREEN_BYTES);
-    // Every window of the link screen is saved in and restored from this
-    // copy; without it there is nothing to show.
-    if (!background) GpAppExit();
-    PlaySound(sound_start, (int)soundBytes, 0);
-    Intro();
+    ShellStart(0);
     Rflink();
-    gm_free(background);
-    background = NULL;
-    GpAppExit();
+    ShellEnd();
 }
