@@ -173,12 +173,8 @@ protected:
         return n;
     }
     // Writes a file on another card folder (name relative to gp:\).
-    static void write_on(const testutil::TempDir &dir, std::string name, const Bytes &bytes) {
-        for (auto &c : name)
-            if (c == '\\') c = '/';
-        std::filesystem::path p = dir.path() / name;
-        std::filesystem::create_directories(p.parent_path());
-        testutil::write_file(p, bytes);
+    static void write_on(const testutil::TempDir &dir, const std::string &name, const Bytes &bytes) {
+        testutil::put_card_file(dir.path(), name, bytes);
     }
     // n programs of every format over the three directories.
     static void put_mixed(const testutil::TempDir &dir, int n) {

@@ -42,6 +42,19 @@ void write_text(const std::filesystem::path &p, const std::string &text) {
     write_file(p, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
+std::filesystem::path card_host_path(const std::filesystem::path &card, const std::string &name) {
+    std::string host = name;
+    for (auto &ch : host)
+        if (ch == '\\') ch = '/';
+    return card / host;
+}
+
+std::string put_card_file(const std::filesystem::path &card, const std::string &name,
+                          const std::vector<std::uint8_t> &data) {
+    write_file(card_host_path(card, name), data);
+    return "gp:\\" + name;
+}
+
 Output run(const std::string &program, const std::vector<std::string> &args, const std::string &cwd) {
     TempDir capture;
     std::string out_file = (capture / "out").string(), err_file = (capture / "err").string();

@@ -34,6 +34,16 @@ struct Output {
     std::string out;
     std::string err;
 };
+// The host path of a card path below gp:\ (backslashes between the parts)
+// in a card folder.
+std::filesystem::path card_host_path(const std::filesystem::path &card, const std::string &name);
+
+// Writes a file into a card folder: name is its card path below gp:\
+// (backslashes between the parts); the folders on the way are made. Gives
+// the card path "gp:\name".
+std::string put_card_file(const std::filesystem::path &card, const std::string &name,
+                          const std::vector<std::uint8_t> &data);
+
 // Runs program with args (no shell) in folder cwd (empty: this folder).
 Output run(const std::string &program, const std::vector<std::string> &args, const std::string &cwd = "");
 

@@ -28,13 +28,7 @@ public:
     // Writes a file on the card; name is relative to gp:\ with backslashes.
     // Gives its card path.
     std::string put(const std::string &name, const std::vector<std::uint8_t> &bytes) {
-        std::string host = name;
-        for (auto &ch : host)
-            if (ch == '\\') ch = '/';
-        std::filesystem::path p = card.path() / host;
-        std::filesystem::create_directories(p.parent_path());
-        testutil::write_file(p, bytes);
-        return "gp:\\" + name;
+        return testutil::put_card_file(card.path(), name, bytes);
     }
 
     // Runs fn after GpFatInit; when fn comes back, notes the heap blocks

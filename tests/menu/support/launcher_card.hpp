@@ -120,13 +120,7 @@ protected:
     // Writes a file on the card; name is relative to gp:\ with backslashes.
     // Gives its card path.
     std::string put(const std::string &name, const Bytes &bytes) {
-        std::string host = name;
-        for (auto &ch : host)
-            if (ch == '\\') ch = '/';
-        std::filesystem::path p = card.path() / host;
-        std::filesystem::create_directories(p.parent_path());
-        testutil::write_file(p, bytes);
-        return "gp:\\" + name;
+        return testutil::put_card_file(card.path(), name, bytes);
     }
     void put_starter(const Bytes &plg = gxe_starter()) { put("gpsys\\plugins\\GXEBOOT.PLG", plg); }
     bool exists(const std::string &relative) const { return std::filesystem::exists(card.path() / relative); }

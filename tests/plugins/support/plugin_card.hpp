@@ -55,23 +55,15 @@ protected:
         h_.set_card_dir(card_.str());
     }
 
-    static std::string host_name(std::string name) {
-        for (auto &c : name)
-            if (c == '\\') c = '/';
-        return name;
-    }
     // Writes a file on the card (name below gp:\, with backslashes); gives
     // its card path.
     std::string put(const std::string &name, const Bytes &bytes) {
-        std::filesystem::path p = card_.path() / host_name(name);
-        std::filesystem::create_directories(p.parent_path());
-        testutil::write_file(p, bytes);
-        return "gp:\\" + name;
+        return testutil::put_card_file(card_.path(), name, bytes);
     }
     void put_param(const Bytes &file) { put("gpsys\\param.tmp", file); }
-    void make_dir(const std::string &name) { std::filesystem::create_directories(card_.path() / host_name(name)); }
-    bool has(const std::string &name) const { return std::filesystem::exists(card_.path() / host_name(name)); }
-    Bytes get(const std::string &name) const { return testutil::read_file(card_.path() / host_name(name)); }
+    void make_dir(const std::string &name) { std::filesystem::create_directories(testutil::card_host_path(card_.path(), name)); }
+    bool has(const std::string &name) const { return std::filesystem::exists(testutil::card_host_path(card_.path(), name)); }
+    Bytes get(const std::string &name) const { return testutil::read_file(testutil::card_host_path(card_.path(), name)); }
 
     // Runs fn as a plug-in that has just been started (the card not yet
     // mounted).
