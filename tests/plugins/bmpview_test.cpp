@@ -14,6 +14,7 @@
 #include "gphost/lcd.hpp"
 #include "gphost/screenshot.hpp"
 #include "plugin_card.hpp"
+#include "sim_card.hpp"
 #include "testutil.hpp"
 
 using bmptest::Bytes;
@@ -195,32 +196,8 @@ TEST_F(Viewer, OnlyStartAloneEndsIt) {
 
 namespace {
 
-const std::string kGpsim = testutil::build_path("bin/gpsim");
-
-struct SimCard {
-    testutil::TempDir t;
-    fs::path root = t / "card";
-    SimCard() { fs::create_directories(root / "gpsys"); }
-    void put(const std::string &relative, const Bytes &bytes) {
-        fs::create_directories((root / relative).parent_path());
-        testutil::write_file(root / relative, bytes);
-    }
-    testutil::Output run(const std::vector<std::string> &program, const std::string &keys) {
-        testutil::write_text(t / "keys", keys);
-        std::vector<std::string> args = program;
-        args.insert(args.end(), {"--card", root.string(), "--keys", (t / "keys").string(), "--shots",
-                                 (t / "shots").string(), "--trace"});
-        return testutil::run(kGpsim, args);
-    }
-    gphost::shot::Image shot(const std::string &name) {
-        gphost::shot::Image image;
-        std::string error;
-        EXPECT_TRUE(gphost::shot::read_png((t / "shots" / (name + ".png")).string(), &image, &error)) << error;
-        return image;
-    }
-};
-
-bool says(const testutil::Output &o, const std::string &text) { return o.out.find(text) != std::string::npos; }
+using plugintest::SimCard;
+using plugintest::says;
 
 // A picture that shows which way it stands: a gradient, red rising to the
 // right, green downwards, a white top row and a blue left column.

@@ -15,6 +15,7 @@
 #include "mod_writer.hpp"
 #include "player_logo.h"
 #include "plugin_card.hpp"
+#include "sim_card.hpp"
 #include "testutil.hpp"
 #include "wav_reader.hpp"
 
@@ -167,26 +168,8 @@ TEST_F(Player, WithoutItsFileItEndsAtOnce) {
 
 namespace {
 
-const std::string kGpsim = testutil::build_path("bin/gpsim");
-
-struct SimCard {
-    testutil::TempDir t;
-    fs::path root = t / "card";
-    SimCard() { fs::create_directories(root / "gpsys"); }
-    void put(const std::string &relative, const Bytes &bytes) {
-        fs::create_directories((root / relative).parent_path());
-        testutil::write_file(root / relative, bytes);
-    }
-    testutil::Output run(const std::vector<std::string> &program, const std::string &keys) {
-        testutil::write_text(t / "keys", keys);
-        std::vector<std::string> args = program;
-        args.insert(args.end(), {"--card", root.string(), "--keys", (t / "keys").string(), "--shots",
-                                 (t / "shots").string(), "--wav", (t / "run.wav").string(), "--trace"});
-        return testutil::run(kGpsim, args);
-    }
-};
-
-bool says(const testutil::Output &o, const std::string &text) { return o.out.find(text) != std::string::npos; }
+using plugintest::SimCard;
+using plugintest::says;
 
 }  // namespace
 
@@ -201,16 +184,15 @@ TEST(PlayerInGpsim, APlugInHostStartsItOnAModFileAndGetsTheTurnBack) {
     card.put("MUSIC/TUNE.MOD", modtest::write_mod(tune));
 
     auto r = card.run({"--program", (card.root / "HOST.GXB").string(), "--path", "gp:\\HOST"},
-                      "wait 2000\nshot playing\nhold START+SELECT 20\n");
+                      "wait 2000\nshot playing\nhold START+SELECT 20\n", {"--wav", (card.t / "run.wav").string()});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(says(r, "plghost handed over to modplayer")) << r.out;
     EXPECT_TRUE(says(r, "modplay load \"gp:\\MUSIC\\TUNE.MOD\": \"gpsim tune\"")) << r.out;
     EXPECT_TRUE(says(r, "text \"gpsim tune\" at 154,150 colour 0 page 0")) << r.out;
     EXPECT_TRUE(says(r, "modplayer handed over to plghost (path \"gp:\\HOST\")")) << r.out;
 
-    gphost::shot::Image shot;
-    std::string error;
-    ASSERT_TRUE(gphost::shot::read_png((card.t / "shots" / "playing.png").string(), &shot, &error)) << error;
+    gphost::shot::Image shot = card.shot("playing");
+    ASSERT_EQ(shot.width, 320);
     for (int x = 0; x < 64; x += 9)
         for (int y = 0; y < 64; y += 9)
             EXPECT_EQ(shot.at(128 + x, 75 + y), gphost::shot::palette_rgb(player_logo[x * 64 + 63 - y])) << x << "," << y;
