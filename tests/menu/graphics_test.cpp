@@ -12,17 +12,7 @@ namespace {
 
 constexpr int G = kGround;
 
-class Frames : public ::testing::Test {
-protected:
-    void draw(const std::function<void()> &fn) {
-        auto r = h.run([&] {
-            open_screens(1);
-            fn();
-        });
-        ASSERT_TRUE(r.returned) << r.message;
-    }
-    gphost::Harness h;
-};
+class Frames : public ScreenTest {};
 
 TEST_F(Frames, BordDrawsThreeBevelledSidesAndLeavesInsideAndBottomAlone) {
     // Frame from (10, 20) to (40, 60).

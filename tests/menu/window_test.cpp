@@ -83,17 +83,7 @@ int ground_colour(Fond f, int x, int y) {
     return c == COLOUR_TRANSPARENT ? G : c;
 }
 
-class Windows : public ::testing::Test {
-protected:
-    void draw(const std::function<void()> &fn) {
-        auto r = h.run([&] {
-            open_screens(1);
-            fn();
-        });
-        ASSERT_TRUE(r.returned) << r.message;
-    }
-    gphost::Harness h;
-};
+class Windows : public ScreenTest {};
 
 class WindowGround : public Windows, public ::testing::WithParamInterface<std::tuple<WindowCase, Fond>> {};
 

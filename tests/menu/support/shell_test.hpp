@@ -3,7 +3,10 @@
 // columns.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,19 @@ constexpr int kAny = -1;
 // nflip, points background at a test buffer and clears fond. Call inside
 // Harness::run.
 void open_screens(std::uint32_t draw_index = 1);
+
+// A fresh console on which each test draws with the screen pair open.
+class ScreenTest : public ::testing::Test {
+protected:
+    void draw(const std::function<void()> &fn) {
+        auto r = h.run([&] {
+            open_screens(1);
+            fn();
+        });
+        ASSERT_TRUE(r.returned) << r.message;
+    }
+    gphost::Harness h;
+};
 
 // The test buffer behind background.
 std::vector<std::uint8_t> &background_buffer();
