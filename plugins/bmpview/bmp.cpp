@@ -226,6 +226,12 @@ u32 GetPixel(BmpFile *bmp, int x, int y) {
     return (u32)bytes[0] | ((u32)bytes[1] << 8) | ((u32)bytes[2] << 16) | ((u32)bytes[3] << 24);
 }
 
+int PixelInFile(const BmpFile *bmp, int x, int y, u32 length) {
+    s64 at = 0;
+    if (Outside(bmp, x, y) || !PixelPosition(bmp, x, y, BytesPerPixel(bmp), &at)) return 0;
+    return at < (s64)length;
+}
+
 u32 GetRGBPixel(BmpFile *bmp, int x, int y, u8 *rgb) {
     u32 v = GetPixel(bmp, x, y);
     if (v != BMP_OUTSIDE && rgb) {
