@@ -37,7 +37,8 @@ int CheckGxf(const char *path);
  * empty or 0, with no icon. */
 GxfInfo *GetGxfInfo(const char *path, GxfInfo *info);
 
-/* Starts the program; returns only when it did not start. */
+/* Starts the program, the image length in the program block's length
+ * word; returns only when it did not start. */
 void LaunchGxf(const char *path);
 
 GP_END_DECLS

@@ -180,11 +180,13 @@ static inline u8 *LaunchReadBlock(GpFileHandle file, u64 offset, u64 length, u32
 }
 
 /* Reads `length` bytes from `offset` of an open file of `fileSize` bytes
- * into a new program block, behind its length word (which is left
- * unwritten). Null when the bytes are not all in the file or the block
- * cannot be had. */
+ * into a new program block, behind its length word, which holds the image
+ * length: the bios never gets unwritten bytes there. Null when the bytes
+ * are not all in the file or the block cannot be had. */
 static inline u8 *LaunchReadImage(GpFileHandle file, u64 offset, u64 length, u32 fileSize) {
-    return LaunchReadBlock(file, offset, length, fileSize, 4);
+    u8 *block = LaunchReadBlock(file, offset, length, fileSize, 4);
+    if (block) LaunchPut32(block, (u32)length);
+    return block;
 }
 
 /* The program block of a GXB or AXF file: the whole file, or, for an ELF

@@ -191,6 +191,7 @@ TEST(LaunchGxf, StartsTheImageBehindTheHeader) {
         ASSERT_EQ(c.execs().size(), 1u);
         const auto &e = c.execs()[0];
         EXPECT_EQ(e.image, f->program);
+        EXPECT_EQ(e.length_word, f->program.size()) << "the image length";
         EXPECT_EQ(e.image, launchtest::tail(f->bytes(), f->program_at()));
         EXPECT_EQ(e.path, "gp:\\GAMES\\G");
         EXPECT_EQ(e.path_set, "gp:\\GAMES\\G");

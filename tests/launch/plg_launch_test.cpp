@@ -140,6 +140,7 @@ TEST_F(PlgStart, PlugInImageGoesToTheBiosWithoutPathOrClock) {
     EXPECT_TRUE(gphost::journal().clock_changes.empty());
     EXPECT_EQ(e->clock.hz, 132000000) << "the host's clock";
     EXPECT_EQ(e->image, starter_image());
+    EXPECT_EQ(e->length_word, starter_image().size()) << "the image length";
     EXPECT_EQ(e->files_open, 0u);
     EXPECT_TRUE(param_exists()) << "the plug-in reads and deletes it";
 }

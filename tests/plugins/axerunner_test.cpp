@@ -61,6 +61,7 @@ TEST_F(Runner, StartsTheProgramThatTheGxeCopyCarries) {
         const gphost::ExecRecord &e = execs()[0];
         EXPECT_EQ(e.program, "game") << c.name;
         EXPECT_EQ(e.image, kGame) << c.name;
+        EXPECT_EQ(e.length_word, kGame.size()) << c.name << ": the image length";
         EXPECT_EQ(e.path, "gp:\\game\\SPACE") << c.name;
         EXPECT_EQ(e.path_set, "gp:\\game\\SPACE") << c.name;
         EXPECT_TRUE(h_.journal().clock_changes.empty()) << c.name << ": the clock stays";

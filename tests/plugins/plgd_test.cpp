@@ -260,6 +260,7 @@ TEST_F(Runtime, TheRestartedProgramGetsItsWholeImage) {
             EXPECT_EQ(e.image, Bytes(block.begin() + 4, block.end())) << "restored from the block's first byte";
         } else {
             EXPECT_EQ(e.image, axf_image) << "from 52 bytes into the file";
+            EXPECT_EQ(e.length_word, axf_image.size()) << "the image length";
         }
     }
 }

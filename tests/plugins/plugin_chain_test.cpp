@@ -4,6 +4,7 @@
 // AXE runner to the GXE program; FXEINFO.PLG back to its caller.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,6 +53,28 @@ struct Card {
 
 bool says(const testutil::Output &o, const std::string &text) { return o.out.find(text) != std::string::npos; }
 
+// One start as gpsim's trace shows it: the length word the bios received,
+// the image size (-1 when the trace gives none) and the program named.
+struct TracedStart {
+    std::uint32_t length_word;
+    long long image;
+    std::string program;
+};
+
+std::vector<TracedStart> traced_starts(const std::string &out) {
+    std::vector<TracedStart> starts;
+    for (std::size_t at = out.find("execute path="); at != std::string::npos; at = out.find("execute path=", at + 1)) {
+        std::string line = out.substr(at, out.find('\n', at) - at);
+        std::size_t length = line.find("length=0x"), image = line.find("image="), program = line.find("program=");
+        if (length == std::string::npos || image == std::string::npos || program == std::string::npos) continue;
+        TracedStart s{static_cast<std::uint32_t>(std::stoul(line.substr(length + 9, 8), nullptr, 16)), -1,
+                      line.substr(program + 8)};
+        if (std::isdigit(static_cast<unsigned char>(line[image + 6]))) s.image = std::stoll(line.substr(image + 6));
+        starts.push_back(s);
+    }
+    return starts;
+}
+
 }  // namespace
 
 TEST(PluginChain, TheMenuWayStartsAGxeProgramThroughTheStarterAndItsRunner) {
@@ -66,9 +89,19 @@ TEST(PluginChain, TheMenuWayStartsAGxeProgramThroughTheStarterAndItsRunner) {
     EXPECT_TRUE(says(r, "plghost handed over to GXEBOOT (path \"\")")) << r.out;
     EXPECT_TRUE(says(r, "execute path=null length=0x00000000 image=? bytes program=axerunner")) << r.out;
     EXPECT_TRUE(says(r, "GXEBOOT handed over to axerunner (path \"\")")) << r.out;
-    EXPECT_TRUE(says(r, "started path \"gp:\\game\\SPACE\", length word 0xa5a5a5a5, image 500 bytes, sha256 " +
+    EXPECT_TRUE(says(r, "started path \"gp:\\game\\SPACE\", length word 0x000001f4, image 500 bytes, sha256 " +
                             gphost::sha256_hex(gxe.rest.data(), gxe.rest.size())))
         << r.out;
+    // The plug-in's image and the program behind the GXE header go with
+    // their lengths; the stored block with the 0 it holds.
+    auto starts = traced_starts(r.out);
+    ASSERT_EQ(starts.size(), 3u) << r.out;
+    EXPECT_EQ(starts[0].program, "GXEBOOT");
+    EXPECT_EQ(starts[0].length_word, starts[0].image);
+    EXPECT_EQ(starts[1].program, "axerunner");
+    EXPECT_EQ(starts[1].length_word, 0u);
+    EXPECT_EQ(starts[2].length_word, 500u);
+    EXPECT_EQ(starts[2].image, 500);
     EXPECT_FALSE(fs::exists(card.root / "game" / "OLD.AXE"));
     EXPECT_EQ(testutil::read_file(card.root / "game" / "SPACE.AXE"), gxe.bytes());
     EXPECT_FALSE(fs::exists(card.root / "gpsys" / "param.tmp"));
@@ -89,6 +122,14 @@ TEST(PluginChain, TheViewerShowsItsScreenAndReturnsToItsCaller) {
     EXPECT_TRUE(says(r, "fxeinfo handed over to plghost (path \"gp:\\HOST\")")) << r.out;
     EXPECT_TRUE(says(r, "plghost: the program ended (GpAppExit)")) << "no orders the second time\n" << r.out;
     EXPECT_EQ(testutil::read_file(card.root / "gpsys" / "exit.tmp"), Bytes(4096, 0));
+    // The plug-in's image, then its caller again, gp:\HOST.GXB whole.
+    auto starts = traced_starts(r.out);
+    ASSERT_EQ(starts.size(), 2u) << r.out;
+    EXPECT_EQ(starts[0].program, "fxeinfo");
+    EXPECT_EQ(starts[0].length_word, starts[0].image);
+    EXPECT_EQ(starts[1].program, "plghost");
+    EXPECT_EQ(starts[1].length_word, fs::file_size(card.root / "HOST.GXB"));
+    EXPECT_EQ(starts[1].image, static_cast<long long>(fs::file_size(card.root / "HOST.GXB")));
 
     gphost::shot::Image shot;
     std::string error;
