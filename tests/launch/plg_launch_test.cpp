@@ -99,6 +99,10 @@ TEST_F(PlgStart, ParameterFileByteForByte) {
         {"255-character caller path", "GXE starter", kFile, "GXE", true, long_caller, "GXE"},
         {"ext in a longer text", "GXE starter", kFile, "BMPX.TXT", false, "gp:\\M", "BMP"},
         {"32-character plug-in name", "N234567890123456789012345678901X", kFile, "GXE", false, "gp:\\M", "GXE"},
+        // The field is the record's 32 bytes: what the file holds after the
+        // name's NUL goes with it.
+        {"bytes after the name's NUL", std::string("GXE\0starter\0\x7f junk", 17), kFile, "GXE", false, "gp:\\M",
+         "GXE"},
     };
     const auto data = data_block();
     for (const auto &c : cases) {
