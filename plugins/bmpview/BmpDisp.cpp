@@ -72,8 +72,11 @@ static void ConvertPicture(BmpFile *bmp, u16 *picture, u32 fileLength, ShownPart
     }
 }
 
-/* Leaves through the plug-in runtime; should that come back, ends. */
+/* Leaves through the plug-in runtime; should that come back, ends. The
+ * LCD goes back to 8-bit mode first: the viewer is the one program that
+ * changes the mode, and the caller it starts again draws in 8 bits. */
 static void Leave(void) {
+    GpGraphicModeSet(8, NULL);
     PlgdQuit();
     GpAppExit();
 }

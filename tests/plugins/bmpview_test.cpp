@@ -104,7 +104,7 @@ TEST_F(Viewer, APictureIsCentredAndTheRestOfThePageKept) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         auto r = view(bmptest::write_bmp(bmptest::rgb_picture(c.w, c.h, bmptest::distinct)));
         EXPECT_EQ(r.reason, gphost::EndReason::Exit) << r.message;
-        EXPECT_EQ(h_.state().lcd.mode_bits, 16u);
+        EXPECT_EQ(h_.state().lcd.mode_bits, 8u) << "back in 8 bits once it leaves";
         EXPECT_EQ(h_.state().lcd.shown_page, 0u);
         std::vector<u16> want =
             with_picture(before_, c.x, c.y, c.w, c.h, [](int px, int py) { return word_of(bmptest::distinct(px, py)); });
@@ -225,7 +225,7 @@ TEST_F(Viewer, FilesItRefusesLeaveThroughTheRuntimeWithNothingDrawn) {
         EXPECT_EQ(r.reason, gphost::EndReason::Exit) << r.message;
         EXPECT_TRUE(has("gpsys\\exit.tmp"));
         EXPECT_EQ(first_difference(page_words(0), before_), "");
-        EXPECT_EQ(h_.state().lcd.mode_bits, 16u);
+        EXPECT_EQ(h_.state().lcd.mode_bits, 8u) << "back in 8 bits for the caller";
         EXPECT_TRUE(h_.journal().execs.empty());
     }
 }
@@ -285,6 +285,7 @@ TEST(ViewerInGpsim, ShowsThePictureUntilStartAlone) {
                       "wait 100\nshot picture\nhold START+A 300\nshot held\nhold START 20\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(says(r, "graphic mode 16 bits")) << r.out;
+    EXPECT_TRUE(says(r, "graphic mode 8 bits")) << "back once START was read\n" << r.out;
     EXPECT_TRUE(says(r, "bmpview: the program ended (GpAppExit)")) << r.out;
     expect_picture(card.shot("picture"), 110, 95, 100, 50);
     expect_picture(card.shot("held"), 110, 95, 100, 50);
@@ -310,4 +311,30 @@ TEST(ViewerInGpsim, APlugInHostStartsItOnABmpFileAndGetsTheTurnBack) {
     // The picture's middle: its pixel (40, 30) at the screen's corner.
     EXPECT_EQ(wide.at(0, 0), gphost::shot::colour_word_rgb(word_of(gradient(40 * 99 / 399, 30 * 49 / 299))));
     EXPECT_EQ(wide.at(319, 239), gphost::shot::colour_word_rgb(word_of(gradient(359 * 99 / 399, 269 * 49 / 299))));
+}
+
+// The caller that the viewer starts again draws in 8 bits: here the menu,
+// at gp:\MENU.GXB, whose launcher must look as it does when the menu is
+// started alone (its screen in the steady launcher is one of the two of its
+// blinking tile).
+TEST(ViewerInGpsim, TheMenuItReturnsToDrawsItsScreenAsAlways) {
+    SimCard card;
+    fs::create_directories(card.root / "gpsys" / "plugins");
+    fs::copy_file(testutil::build_path("card/gpsys/plugins/BMPVIEW.PLG"), card.root / "gpsys/plugins/BMPVIEW.PLG");
+    fs::copy_file(testutil::build_path("images/menu.gxb"), card.root / "MENU.GXB");
+    card.put("PIC.BMP", bmptest::write_bmp(bmptest::rgb_picture(100, 50, gradient)));
+    const std::vector<std::string> menu = {"--program", testutil::build_path("images/menu.gxb"), "--path",
+                                           "gp:\\MENU"};
+    auto alone = card.run(menu, "at 20000\nshot one\nat 21200\nshot other\nend\n");
+    ASSERT_EQ(alone.status, 0) << alone.out << alone.err;
+    const gphost::shot::Image one = card.shot("one"), other = card.shot("other");
+
+    testutil::write_text(card.root / "PLGHOST.TXT", "BMPVIEW.PLG\ngp:\\PIC.BMP\n");
+    std::vector<std::string> host = menu;
+    host[1] = testutil::build_path("images/plghost.gxb");  // started as gp:\MENU, so the viewer returns there
+    auto r = card.run(host, "wait 300\nhold START 50\nat 20000\nshot after\nend\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(says(r, "bmpview handed over to menu (path \"gp:\\MENU\")")) << r.out;
+    const gphost::shot::Image after = card.shot("after");
+    EXPECT_TRUE(after.rgb == one.rgb || after.rgb == other.rgb) << "the launcher as the menu alone draws it";
 }
