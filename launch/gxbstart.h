@@ -28,9 +28,9 @@ void LaunchGxb(const char *path);
 
 /* Starts the GXB image or AXF file of `size` bytes at image (the image
  * length in the length word), with path as the application path handed to
- * the bios (or null); the path is not set
- * (a caller that wants it set calls GpAppPathSet first). Returns only when
- * the program did not start; the image is left unchanged. */
+ * the bios (or null); the path is not set (a caller that wants it set
+ * calls GpAppPathSet first). Returns only when the program did not start;
+ * the image is left unchanged. */
 void LaunchGxbInt(const void *image, u32 size, const char *path);
 
 GP_END_DECLS

@@ -168,7 +168,7 @@ static inline void LaunchHandOver(u8 *block, void *start, const char *appPath, i
  * included). */
 static inline u8 *LaunchReadBlock(GpFileHandle file, u64 offset, u64 length, u32 fileSize, u32 front) {
     u8 *block;
-    if (offset + length > fileSize || length + front > 0xFFFFFFFFull) return NULL;
+    if (length + front == 0 || offset + length > fileSize || length + front > 0xFFFFFFFFull) return NULL;
     if (LaunchSeek(file, offset)) return NULL;
     block = (u8 *)gm_malloc((u32)length + front);
     if (!block) return NULL;
