@@ -30,20 +30,28 @@ char *GetBinInfo(const char *path, char *name) {
     return name;
 }
 
+// What a block holds past the end of a file shorter than an image: erased
+// flash, as the console reads past the end of a firmware image.
+#define BIN_ERASED 0xFF
+
 // The kernel length word, the kernel, the module table and the rest of the
-// image up to its end; the bios part is not read. Null for a file cut
-// short.
+// image up to its end; the bios part is not read. A file shorter than an
+// image gives the bytes it holds there and erased flash behind them; one
+// too short to hold the kernel's marks gives none.
 static u8 *BinReadBlock(GpFileHandle file) {
     u32 size = 0;
+    u32 held;
     u8 *block;
-    if (LaunchOpenFileSize(file, &size) || size < BIN_BLOCK_AT + BIN_BLOCK_SIZE) return NULL;
+    if (LaunchOpenFileSize(file, &size) || size < BIN_SECOND_MARK_AT + 2) return NULL;
+    held = size - BIN_BLOCK_AT < BIN_BLOCK_SIZE ? size - BIN_BLOCK_AT : BIN_BLOCK_SIZE;
     if (LaunchSeek(file, BIN_BLOCK_AT)) return NULL;
     block = (u8 *)gm_malloc(BIN_BLOCK_SIZE);
     if (!block) return NULL;
-    if (LaunchRead(file, block, BIN_BLOCK_SIZE)) {
+    if (LaunchRead(file, block, held)) {
         gm_free(block);
         return NULL;
     }
+    gm_memset(block + held, BIN_ERASED, BIN_BLOCK_SIZE - held);
     return block;
 }
 

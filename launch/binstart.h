@@ -49,7 +49,10 @@ int CheckBin(const char *path);
  * when name is null (null when the heap is exhausted). */
 char *GetBinInfo(const char *path, char *name);
 
-/* Starts the kernel of the image; returns only when it did not start. */
+/* Starts the kernel of the image: the program block is the file from the
+ * kernel length word to the end of the image, and for a file shorter than
+ * an image (but long enough for the kernel's marks) erased flash (0xFF)
+ * behind the bytes it holds. Returns only when it did not start. */
 void LaunchBin(const char *path);
 
 GP_END_DECLS

@@ -28,6 +28,7 @@ void LaunchGxbInt(const void *image, u32 size, const char *path) {
     if ((u64)size + 4 > 0xFFFFFFFFull) return;
     block = (u8 *)gm_malloc(size + 4);
     if (!block) return;
+    LaunchPut32(block, size);
     gm_memcpy(block + 4, bytes, size);
     GpAppExecute(block, path);
     gm_free(block);

@@ -22,13 +22,15 @@ int CheckGxb(const char *path);
  * when name is null (null when the heap is exhausted). */
 char *GetGxbInfo(const char *path, char *name);
 
-/* Starts the file; returns only when it did not start. */
+/* Starts the file, the image length in the program block's length word;
+ * returns only when it did not start. */
 void LaunchGxb(const char *path);
 
-/* Starts the GXB image or AXF file of `size` bytes at image, with path as
- * the application path handed to the bios (or null); the path is not set
- * (a caller that wants it set calls GpAppPathSet first). Returns only when
- * the program did not start; the image is left unchanged. */
+/* Starts the GXB image or AXF file of `size` bytes at image (the image
+ * length in the length word), with path as the application path handed to
+ * the bios (or null); the path is not set (a caller that wants it set
+ * calls GpAppPathSet first). Returns only when the program did not start;
+ * the image is left unchanged. */
 void LaunchGxbInt(const void *image, u32 size, const char *path);
 
 GP_END_DECLS

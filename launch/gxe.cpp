@@ -1,7 +1,6 @@
 // GXE programs: test and header reader.
 #include "gxe.h"
 
-#include "launchicon.h"
 #include "launchio.h"
 
 #define GXE_FORMAT_WORD 108u
@@ -31,32 +30,6 @@ static void GxeCopyText(char *text, const u8 *field) {
 
 static s32 GxeGetS16(const u8 *p) { return (s32)(s16)(u16)(p[0] | (p[1] << 8)); }
 
-// The frames of the icon, 1,024 bytes apart from the start of the icon
-// data, when all of them lie in that data and in the file.
-static void GxeReadIcon(GpFileHandle file, u32 fileSize, u32 iconLength, GxeInfo *info) {
-    u32 width = (u32)info->Width;
-    u32 height = (u32)info->Height;
-    u32 frameBytes;
-    u64 needed;
-    u8 *icon;
-    u32 f;
-    if (info->FrameCount == 0 || !LaunchIconSizeFits(info->Width, info->Height)) return;
-    needed = (u64)(info->FrameCount - 1) * GXE_FRAME_STRIDE + width * height;
-    if (needed > iconLength || GXE_HEADER_SIZE + needed > fileSize) return;
-    frameBytes = LaunchIconBytes(width, height);
-    icon = (u8 *)gm_malloc(frameBytes * info->FrameCount);
-    if (!icon) return;
-    for (f = 0; f < info->FrameCount; f++) {
-        if (LaunchSeek(file, GXE_HEADER_SIZE + (u64)f * GXE_FRAME_STRIDE) ||
-            LaunchReadIcon(file, width, height, icon + f * frameBytes)) {
-            gm_free(icon);
-            return;
-        }
-    }
-    info->Icon = icon;
-    info->IconSize = frameBytes * info->FrameCount;
-}
-
 GxeInfo *GetGxeInfo(const char *path, GxeInfo *info) {
     GpFileHandle file;
     u8 header[GXE_HEADER_SIZE];
@@ -72,7 +45,9 @@ GxeInfo *GetGxeInfo(const char *path, GxeInfo *info) {
         info->Width = GxeGetS16(header + GXE_WIDTH_AT);
         info->Height = GxeGetS16(header + GXE_HEIGHT_AT);
         info->FrameCount = header[GXE_FRAMES_AT];
-        GxeReadIcon(file, size, LaunchGet32(header + GXE_ICON_LENGTH_AT), info);
+        u32 iconLength = LaunchGet32(header + GXE_ICON_LENGTH_AT);
+        info->Icon = LaunchReadBlock(file, GXE_HEADER_SIZE, iconLength, size, 0);
+        info->IconSize = info->Icon ? iconLength : 0;
     }
     GpFileClose(file);
     return info;

@@ -15,12 +15,11 @@
 
 /* What GetGxeInfo reads from a GXE header. Width and Height are the
  * header's s16 values widened with their sign; FrameCount is the stored
- * count. Icon, when not null, is a heap block of IconSize bytes that the
- * caller frees: the FrameCount frames one after another, each Width
- * columns padded with colour 239 to (Height + 3) & ~3 bytes. It is null
- * (and IconSize 0) when the icon is not taken: a frame count of 0, a width
- * or height of 0, negative or above 32, or frames that the icon data or
- * the file do not hold; the caller then draws no icon or its default. */
+ * count. Icon, when not null, is a heap block that the caller frees,
+ * holding the icon data as stored (frames GXE_FRAME_STRIDE bytes apart):
+ * IconSize is their count, the icon data length of the header. It is null
+ * (and IconSize 0) for a length of 0 or one that the file does not hold,
+ * or when the heap is exhausted. */
 typedef struct GxeInfo {
     char Title[GXE_TITLE_SIZE];
     char Text[GXE_TEXT_SIZE];

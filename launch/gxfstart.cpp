@@ -2,7 +2,6 @@
 // block are passed over by seeking, whatever their lengths.
 #include "gxfstart.h"
 
-#include "launchicon.h"
 #include "launchio.h"
 
 #define GXF_TITLE_LENGTH_AT 8
@@ -40,23 +39,11 @@ static void GxfReadTitle(GpFileHandle file, u32 titleLength, char *title) {
     gm_memset(title + used, 0, (u32)(GXF_TITLE_SIZE - used));
 }
 
-// The icon of `length` bytes at `offset`, when its pixels are all there.
+// The icon's `length` bytes at `offset`, whatever the width and height,
+// when the file holds them all.
 static void GxfReadIcon(GpFileHandle file, u32 fileSize, u64 offset, u32 length, GxfInfo *info) {
-    u32 pixels;
-    u32 bytes;
-    u8 *icon;
-    if (!LaunchIconSizeFits(info->Width, info->Height)) return;
-    pixels = info->Width * info->Height;
-    if (pixels > length || offset + pixels > fileSize || LaunchSeek(file, offset)) return;
-    bytes = LaunchIconBytes(info->Width, info->Height);
-    icon = (u8 *)gm_malloc(bytes);
-    if (!icon) return;
-    if (LaunchReadIcon(file, info->Width, info->Height, icon)) {
-        gm_free(icon);
-        return;
-    }
-    info->Icon = icon;
-    info->IconSize = bytes;
+    info->Icon = LaunchReadBlock(file, offset, length, fileSize, 0);
+    info->IconSize = info->Icon ? length : 0;
 }
 
 static void GxfReadInfo(GpFileHandle file, u32 fileSize, GxfInfo *info) {

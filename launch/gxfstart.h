@@ -13,11 +13,10 @@
 
 /* What GetGxfInfo reads from a GXF header. Width, Height and
  * TransparentColour are the file's values. Icon, when not null, is a heap
- * block of IconSize bytes that the caller frees: the icon's Width columns,
- * each padded with colour 239 to (Height + 3) & ~3 bytes. It is null (and
- * IconSize 0) when the icon is not taken: a width or height of 0 or above
- * 32, or pixels that the icon's length or the file do not hold; the caller
- * then draws its default icon. */
+ * block that the caller frees, holding the file's icon bytes as stored:
+ * IconSize is their count, the icon length of the file, whatever Width and
+ * Height say. It is null (and IconSize 0) for an icon length of 0 or one
+ * that the file does not hold, or when the heap is exhausted. */
 typedef struct GxfInfo {
     char Title[GXF_TITLE_SIZE];
     u32 Width;
@@ -38,7 +37,8 @@ int CheckGxf(const char *path);
  * empty or 0, with no icon. */
 GxfInfo *GetGxfInfo(const char *path, GxfInfo *info);
 
-/* Starts the program; returns only when it did not start. */
+/* Starts the program, the image length in the program block's length
+ * word; returns only when it did not start. */
 void LaunchGxf(const char *path);
 
 GP_END_DECLS

@@ -163,19 +163,29 @@ static inline void LaunchHandOver(u8 *block, void *start, const char *appPath, i
 }
 
 /* Reads `length` bytes from `offset` of an open file of `fileSize` bytes
- * into a new program block, behind its length word (which is left
- * unwritten). Null when the bytes are not all in the file or the block
- * cannot be had. */
-static inline u8 *LaunchReadImage(GpFileHandle file, u64 offset, u64 length, u32 fileSize) {
+ * into a new heap block, `front` bytes into it. Null when the bytes are
+ * not all in the file or the block cannot be had (a block of no bytes
+ * included). */
+static inline u8 *LaunchReadBlock(GpFileHandle file, u64 offset, u64 length, u32 fileSize, u32 front) {
     u8 *block;
-    if (offset + length > fileSize || length + 4 > 0xFFFFFFFFull) return NULL;
+    if (length + front == 0 || offset + length > fileSize || length + front > 0xFFFFFFFFull) return NULL;
     if (LaunchSeek(file, offset)) return NULL;
-    block = (u8 *)gm_malloc((u32)length + 4);
+    block = (u8 *)gm_malloc((u32)length + front);
     if (!block) return NULL;
-    if (LaunchRead(file, block + 4, (u32)length)) {
+    if (LaunchRead(file, block + front, (u32)length)) {
         gm_free(block);
         return NULL;
     }
+    return block;
+}
+
+/* Reads `length` bytes from `offset` of an open file of `fileSize` bytes
+ * into a new program block, behind its length word, which holds the image
+ * length: the bios never gets unwritten bytes there. Null when the bytes
+ * are not all in the file or the block cannot be had. */
+static inline u8 *LaunchReadImage(GpFileHandle file, u64 offset, u64 length, u32 fileSize) {
+    u8 *block = LaunchReadBlock(file, offset, length, fileSize, 4);
+    if (block) LaunchPut32(block, (u32)length);
     return block;
 }
 

@@ -160,14 +160,14 @@ int AcceptsExt(const PlgRecord *rec, const char *ext) {
     return 0;
 }
 
-/* Writes width bytes of text to the file: its characters up to a NUL,
- * then zero bytes. */
-void WriteField(GpFileHandle file, const char *text, u32 width) {
-    char field[kNameSize];
-    u32 n = BoundedLength(text, width);
+/* Writes the three extension characters to the file; a shorter text is
+ * followed by zero bytes. */
+void WriteExtension(GpFileHandle file, const char *ext) {
+    char field[kExtSize];
+    u32 n = BoundedLength(ext, kExtSize);
     gm_memset(field, 0, sizeof field);
-    gm_memcpy(field, text, n);
-    GpFileWrite(file, field, width);
+    gm_memcpy(field, ext, n);
+    GpFileWrite(file, field, kExtSize);
 }
 
 void WriteZeros(GpFileHandle file, u32 count) {
@@ -192,8 +192,10 @@ void WriteParamFile(const char *ext, const char *plgName, const char *filePath, 
         GpFileRemove(kParamFile);
         return;
     }
-    WriteField(file, ext, kExtSize);
-    WriteField(file, plgName, kNameSize);
+    WriteExtension(file, ext);
+    // The record's 32 name bytes as the .PLG file holds them, whatever
+    // follows a NUL among them.
+    GpFileWrite(file, plgName, kNameSize);
     GpFileWrite(file, filePath, pathLength + 1);
     if (data)
         GpFileWrite(file, data, PLG_DATA_SIZE);

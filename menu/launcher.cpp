@@ -169,18 +169,48 @@ static int FillFxe(ExeRecord *record, const char *path) {
     return 1;
 }
 
+// ---- Icons of GXF and GXE files ---------------------------------------------
+// The list's copy of such an icon is laid out for the blits: each column
+// of the file's W x H picture padded with colour 239 to a multiple of 4
+// bytes, so it draws unskewed and no blit reads past it. Sizes the grid
+// cannot draw (a width or height of 0, negative or above 32) and pixels
+// the file's icon bytes do not hold give no copy: the entry keeps the
+// stock icon.
+
+#define LIST_ICON_MAX_SIDE 32
+#define LIST_ICON_PAD_COLOUR 239
+
+// A copy of `frames` frames of a width x height icon, frame f beginning
+// f x stride bytes into the `length` bytes at src; null when there is none.
+static u8 *ListIconCopy(const u8 *src, u32 length, s64 width, s64 height, u32 frames, u32 stride) {
+    if (!src || frames == 0 || width < 1 || width > LIST_ICON_MAX_SIDE || height < 1 ||
+        height > LIST_ICON_MAX_SIDE)
+        return NULL;
+    u32 w = (u32)width;
+    u32 h = (u32)height;
+    if ((u64)(frames - 1) * stride + (u64)w * h > length) return NULL;
+    u32 column = (h + 3u) & ~3u;
+    u8 *copy = (u8 *)gm_malloc(frames * w * column);
+    if (!copy) return NULL;
+    gm_memset(copy, LIST_ICON_PAD_COLOUR, frames * w * column);
+    for (u32 f = 0; f < frames; f++)
+        for (u32 x = 0; x < w; x++) gm_memcpy(copy + (f * w + x) * column, src + f * stride + x * h, h);
+    return copy;
+}
+
 static int FillGxf(ExeRecord *record, const char *path) {
     GxfInfo *info = GetGxfInfo(path, NULL);
     if (!info) return 0;
     CopyField(record->title, info->Title, EXE_TITLE_SIZE);
-    // Without an icon the reader could take, the stock icon stands in.
-    if (info->Icon) {
+    u8 *icon = ListIconCopy(info->Icon, info->IconSize, info->Width, info->Height, 1, 0);
+    if (icon) {
         record->iconWidth = info->Width;
         record->iconHeight = info->Height;
         record->transparent = info->TransparentColour;
-        record->icon = info->Icon;
+        record->icon = icon;
         record->iconOwned = 1;
     }
+    if (info->Icon) gm_free(info->Icon);
     gm_free(info);
     return 1;
 }
@@ -191,16 +221,20 @@ static int FillGxe(ExeRecord *record, const char *path) {
     CopyField(record->title, info->Title, EXE_TITLE_SIZE);
     if (info->FrameCount == 0) {
         // No frames: the entry has no icon at all.
-        if (info->Icon) gm_free(info->Icon);
         record->icon = NULL;
         record->frameCount = 0;
-    } else if (info->Icon) {
-        record->iconWidth = (u32)info->Width;
-        record->iconHeight = (u32)info->Height;
-        record->frameCount = info->FrameCount;
-        record->icon = info->Icon;
-        record->iconOwned = 1;
+    } else {
+        u8 *icon = ListIconCopy(info->Icon, info->IconSize, info->Width, info->Height, info->FrameCount,
+                                GXE_FRAME_STRIDE);
+        if (icon) {
+            record->iconWidth = (u32)info->Width;
+            record->iconHeight = (u32)info->Height;
+            record->frameCount = info->FrameCount;
+            record->icon = icon;
+            record->iconOwned = 1;
+        }
     }
+    if (info->Icon) gm_free(info->Icon);
     gm_free(info);
     return 1;
 }

@@ -29,10 +29,11 @@ static int CopyPaths(const char *name, char *source, char *destination) {
     return 1;
 }
 
-// Deletes a listed entry that is an .AXE copy.
+// Deletes a listed entry that is an .AXE copy (a folder of such a name is
+// none).
 static int DeleteAxe(const char *name, void *) {
     char path[GAME_PATH_SIZE];
-    if (!GameIsAxe(name) || !GamePath(path, name)) return 0;
+    if (!GameAxeFile(name, path)) return 0;
     return (GpFileRemove(path) & 0xFF) == 0;
 }
 

@@ -14,10 +14,12 @@ struct AxeSearch {
     u32 found;
 };
 
+// Counts the .AXE copies, files only: a folder named X.AXE is none.
 static int NoteAxe(const char *name, void *context) {
     AxeSearch *search = (AxeSearch *)context;
-    if (!GameIsAxe(name)) return 0;
-    if (search->found == 0 && !GamePath(search->path, name)) return 0;
+    char path[GAME_PATH_SIZE];
+    if (!GameAxeFile(name, path)) return 0;
+    if (search->found == 0) gm_memcpy(search->path, path, GAME_PATH_SIZE);
     search->found++;
     return 0;
 }
@@ -65,8 +67,8 @@ int AxeStart(const char *path) {
 
 static const char *AxeReportText(int outcome) {
     switch (outcome) {
-        case AXE_NONE: return "No .AXE program in gp:\\game\\";
-        case AXE_SEVERAL: return "More than one .AXE program in gp:\\game\\";
+        case AXE_NONE: return "No .AXE file in gp:\\game\\";
+        case AXE_SEVERAL: return "More than one .AXE file in gp:\\game\\";
         case AXE_NOT_GXE: return "Not a GXE program:";
         default: return "The program did not start:";
     }

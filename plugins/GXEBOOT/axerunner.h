@@ -8,7 +8,8 @@
  * as in an AXF file), with the copy's path less its extension as the
  * application path and the clock left as it is. When there is no single
  * copy, the copy is not a GXE program, or the start fails, it shows why
- * on LCD page 0 for AXE_REPORT_TICKS ticks and ends.
+ * on LCD page 0 for AXE_REPORT_TICKS ticks, in lines that fit the screen,
+ * and ends.
  */
 #ifndef GXEBOOT_AXERUNNER_H
 #define GXEBOOT_AXERUNNER_H
@@ -30,8 +31,9 @@
 #define AXE_NOT_GXE 3
 #define AXE_NOT_STARTED 4
 
-/* The one .AXE file of gp:\game\: its card path in path (GAME_PATH_SIZE
- * bytes). AXE_FOUND, AXE_NONE or AXE_SEVERAL. */
+/* The one .AXE file of gp:\game\ (folders of such a name are not
+ * counted): its card path in path (GAME_PATH_SIZE bytes). AXE_FOUND,
+ * AXE_NONE or AXE_SEVERAL. */
 int AxeFind(char *path);
 
 /* Starts the program that the GXE copy at path carries; returns only when

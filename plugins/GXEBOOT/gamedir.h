@@ -38,6 +38,16 @@ static inline int GamePath(char *path, const char *name) {
     return 1;
 }
 
+/* Whether the entry `name` of gp:\game\ is an .AXE copy: a file, not a
+ * folder, named as GameIsAxe says. Its path then in path (GAME_PATH_SIZE
+ * bytes). */
+static inline int GameAxeFile(const char *name, char *path) {
+    GpFileAttrRecord attr;
+    if (!GameIsAxe(name) || !GamePath(path, name)) return 0;
+    if (GpFileAttr(path, &attr) & 0xFF) return 0;
+    return (attr.attributes & GP_ATTR_DIRECTORY) == 0;
+}
+
 /* Called for each entry of the folder; gives 1 when it removed the entry,
  * so that the entries behind it move up one place. */
 typedef int (*GameVisit)(const char *name, void *context);

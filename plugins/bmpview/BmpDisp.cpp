@@ -5,7 +5,8 @@
  * The picture is read pixel by pixel, column by column from the bottom row
  * up, into a buffer laid out like the screen: pixel (x, y) is word
  * x * column + (height - 1 - y), the column length being the height
- * rounded up to an even number. Pictures of any other bit count are not
+ * rounded up to an even number. Only the pixels that the screen shows
+ * and the file holds are read. Pictures of any other bit count are not
  * converted: their area shows black.
  */
 #include "bmp.h"
@@ -32,19 +33,50 @@ static u16 *AllocPicture(const BmpFile *bmp) {
     return (u16 *)gm_zi_malloc((u32)bytes);
 }
 
-static void ConvertPicture(BmpFile *bmp, u16 *picture) {
+/* The part of the picture that the draw at (x, y) puts on the screen:
+ * columns left <= px < right, rows top <= py < bottom (from the top). */
+typedef struct ShownPart {
+    s32 left, right, top, bottom;
+} ShownPart;
+
+static s32 Clamp(s64 v, s32 low, s32 high) { return v < low ? low : v > high ? high : (s32)v; }
+
+static ShownPart PartOnScreen(const BmpFile *bmp, int x, int y) {
+    ShownPart p;
+    p.left = Clamp(-(s64)x, 0, bmp->width);
+    p.right = Clamp((s64)BMP_SCREEN_WIDTH - x, p.left, bmp->width);
+    p.top = Clamp(-(s64)y, 0, bmp->height);
+    p.bottom = Clamp((s64)BMP_SCREEN_HEIGHT - y, p.top, bmp->height);
+    return p;
+}
+
+/* Converts the pixels of the part on show into the buffer, one at a time
+ * in column order from the bottom row up. Nothing else is read: pixels
+ * off the screen never reach it, and for a bit count other than 24
+ * nothing is stored. Within a column the pixels lie further on in the
+ * file row by row, so once one lies past the end of the file the rest of
+ * the column does too: they show as pixels of no bytes, unread. */
+static void ConvertPicture(BmpFile *bmp, u16 *picture, u32 fileLength, ShownPart part) {
+    static const u8 kNoBytes[3] = {0, 0, 0};
     u32 column = (u32)ColumnLength(bmp);
-    for (s32 x = 0; x < bmp->width; x++) {
-        for (s32 y = bmp->height - 1; y >= 0; y--) {
+    if (bmp->bitCount != 24) return;
+    for (s32 x = part.left; x < part.right; x++) {
+        u16 *words = picture + (u32)x * column;
+        s32 y = part.bottom - 1;
+        for (; y >= part.top && PixelInFile(bmp, x, y, fileLength); y--) {
             u8 rgb[3] = {0, 0, 0};
             GetRGBPixel(bmp, x, y, rgb);
-            if (bmp->bitCount == 24) picture[(u32)x * column + (u32)(bmp->height - 1 - y)] = ColourWord(rgb);
+            words[bmp->height - 1 - y] = ColourWord(rgb);
         }
+        for (; y >= part.top; y--) words[bmp->height - 1 - y] = ColourWord(kNoBytes);
     }
 }
 
-/* Leaves through the plug-in runtime; should that come back, ends. */
+/* Leaves through the plug-in runtime; should that come back, ends. The
+ * LCD goes back to 8-bit mode first: the viewer is the one program that
+ * changes the mode, and the caller it starts again draws in 8 bits. */
 static void Leave(void) {
+    GpGraphicModeSet(8, NULL);
     PlgdQuit();
     GpAppExit();
 }
@@ -76,10 +108,13 @@ void GpMain(void *arg) {
         CloseBitmap(&bmp);
         Leave();
     }
-    ConvertPicture(&bmp, picture);
+    int x = (BMP_SCREEN_WIDTH - bmp.width) / 2;
+    int y = (BMP_SCREEN_HEIGHT - bmp.height) / 2;
+    u32 fileLength = 0;
+    GpFileGetSize(bmp.name, &fileLength);
+    ConvertPicture(&bmp, picture, fileLength, PartOnScreen(&bmp, x, y));
     CloseBitmap(&bmp);
-    GpBitBlt16(NULL, &surface, (BMP_SCREEN_WIDTH - bmp.width) / 2, (BMP_SCREEN_HEIGHT - bmp.height) / 2, bmp.width,
-               bmp.height, picture, 0, 0, bmp.width, bmp.height);
+    GpBitBlt16(NULL, &surface, x, y, bmp.width, bmp.height, picture, 0, 0, bmp.width, bmp.height);
     WaitForStart();
     Leave();
 }

@@ -131,11 +131,26 @@ static int Outside(const BmpFile *bmp, int x, int y) {
     return x < 0 || x >= bmp->width || y < 0 || y >= bmp->height;
 }
 
+/* The file position of pixel (x, y), 0 <= y < height, of a picture of bpp
+ * bytes a pixel: data offset + (height - 1 - y) x row length + x x bpp.
+ * 0 when it lies beyond the reach of a seek. Each term is bounded before
+ * the next is added, so no product or sum can wrap: a wrapped position
+ * would name another place in the file. */
+static int PixelPosition(const BmpFile *bmp, int x, int y, s32 bpp, s64 *at) {
+    s64 rowsBelow = (s64)bmp->height - 1 - y;
+    s64 row = RowLength(bmp->width, bpp);
+    s64 start = (s64)bmp->dataOffset + (s64)x * bpp;
+    if (rowsBelow < 0 || x < 0 || start > BMP_MAX_POSITION) return 0;
+    if (rowsBelow > 0 && row > (BMP_MAX_POSITION - start) / rowsBelow) return 0;
+    *at = start + rowsBelow * row;
+    return 1;
+}
+
 /* Moves the file to pixel (x, y) of a picture of bpp bytes a pixel; 0 when
  * the address is beyond the reach of a seek or the seek fails. */
 static int SeekPixel(BmpFile *bmp, int x, int y, s32 bpp) {
-    s64 at = (s64)bmp->dataOffset + (s64)(bmp->height - 1 - y) * RowLength(bmp->width, bpp) + (s64)x * bpp;
-    if (at > BMP_MAX_POSITION) return 0;
+    s64 at = 0;
+    if (!PixelPosition(bmp, x, y, bpp, &at)) return 0;
     return (GpFileSeek(bmp->handle, GP_SEEK_BEGIN, (s32)at, NULL) & 0xFF) == 0;
 }
 
@@ -209,6 +224,12 @@ u32 GetPixel(BmpFile *bmp, int x, int y) {
     u8 bytes[BMP_VALUE_BYTES] = {0, 0, 0, 0};
     if (count > 0 && SeekPixel(bmp, x, y, bpp)) GpFileRead(bmp->handle, bytes, count, NULL);
     return (u32)bytes[0] | ((u32)bytes[1] << 8) | ((u32)bytes[2] << 16) | ((u32)bytes[3] << 24);
+}
+
+int PixelInFile(const BmpFile *bmp, int x, int y, u32 length) {
+    s64 at = 0;
+    if (Outside(bmp, x, y) || !PixelPosition(bmp, x, y, BytesPerPixel(bmp), &at)) return 0;
+    return at < (s64)length;
 }
 
 u32 GetRGBPixel(BmpFile *bmp, int x, int y, u8 *rgb) {

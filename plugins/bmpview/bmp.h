@@ -60,6 +60,11 @@ void DispBitmapHeader(BmpFile *bmp);
  * in bits 0-7 (a 24-bit pixel is 0x00RRGGBB), at most four; BMP_OUTSIDE
  * outside the picture. A pixel the file does not hold reads as 0. */
 u32 GetPixel(BmpFile *bmp, int x, int y);
+/* Whether pixel (x, y) of the picture begins within the first `length`
+ * bytes of the file. One that does not reads as 0 (GetPixel reads no byte
+ * of it), and so does every pixel above it in its column, which the file
+ * holds further on. */
+int PixelInFile(const BmpFile *bmp, int x, int y, u32 length);
 /* GetPixel, and red, green, blue into rgb[0..2] unless outside. */
 u32 GetRGBPixel(BmpFile *bmp, int x, int y, u8 *rgb);
 /* Writes colour 0x00RRGGBB at (x, y) of a record from CreateBitmap. */

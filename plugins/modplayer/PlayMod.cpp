@@ -3,8 +3,10 @@
  * modplay library, shows the song title and the logo on LCD page 0 and
  * plays until START and SELECT are held together, alone.
  *
- * Page 0 is not cleared and no mode or palette is set: the colours are
- * indices of the palette in force.
+ * Page 0 is put on show before the drawing (the host may have shown the
+ * other page, and the display keeps what it showed), but it is not
+ * cleared, and no mode or palette is set: the colours are indices of the
+ * palette in force.
  */
 #include "player_logo.h"
 #include "plgd.h"
@@ -65,6 +67,7 @@ void GpMain(void *arg) {
     MODPlay_Load(&player, PlgdGetFileName());
     MODPlay_Start(&player);
     BuildText(text, &player);
+    GpSurfaceSet(&surface);
     DrawScreen(&surface, text);
     WaitForQuit();
     MODPlay_Stop(&player);

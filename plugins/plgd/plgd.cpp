@@ -39,42 +39,65 @@ u32 BoundedLength(const char *text, u32 room) {
     return n;
 }
 
-/* The file path, one byte at a time up to and including its NUL; 1 when
- * the file ends first or the path does not fit its field. */
-int ReadFilePath(GpFileHandle file) {
-    for (u32 i = 0; i < PLGD_PATH_SIZE; i++) {
-        char c = 0;
-        if (LaunchRead(file, &c, 1)) return 1;
-        if (c == 0) return 0;
-        if (i == PLG_PATH_MAX) return 1;
-        PlgParam.szFileName[i] = c;
+/* Reads the parameter file's fields in their order, each as far as the
+ * file holds it: once the file has ended (or a read failed), every later
+ * field stays empty. */
+typedef struct ParamReader {
+    GpFileHandle file;
+    int ended;
+} ParamReader;
+
+/* Up to count bytes into buffer; what the file does not hold stays 0. */
+void ReadPart(ParamReader *r, void *buffer, u32 count) {
+    u32 got = 0;
+    if (r->ended || count == 0) return;
+    if (GpFileRead(r->file, buffer, count, &got) & 0xFF) {
+        gm_memset(buffer, 0, count);
+        got = 0;
     }
-    return 1;
+    if (got < count) r->ended = 1;
+}
+
+/* The file path, one byte at a time up to and including its NUL, or to
+ * the end of the file. A path longer than its field is passed over whole
+ * and left out (cut, it would name another file), so that the fields
+ * behind it are still read where they stand. */
+void ReadFilePath(ParamReader *r) {
+    u32 n = 0;
+    int cut = 0;
+    for (;;) {
+        char c = 0;
+        ReadPart(r, &c, 1);
+        if (r->ended || c == 0) break;
+        if (n < PLG_PATH_MAX)
+            PlgParam.szFileName[n++] = c;
+        else
+            cut = 1;
+    }
+    if (cut) gm_memset(PlgParam.szFileName, 0, PLGD_PATH_SIZE);
 }
 
 /* The caller path and its NUL end the file: up to 255 bytes are read, the
  * field's last byte stays 0. A longer path is kept cut, and marked so. */
-void ReadCallerPath(GpFileHandle file) {
-    u32 got = 0;
+void ReadCallerPath(ParamReader *r) {
     char next = 0;
-    if (GpFileRead(file, PlgParam.szCallerPath, PLG_PATH_MAX, &got) & 0xFF) {
-        gm_memset(PlgParam.szCallerPath, 0, PLGD_PATH_SIZE);
-        return;
-    }
-    PlgParam.szCallerPath[PLG_PATH_MAX] = 0;
-    if (BoundedLength(PlgParam.szCallerPath, PLG_PATH_MAX) < PLG_PATH_MAX) return;
-    if (LaunchRead(file, &next, 1) == 0 && next != 0) callerPathCut = 1;
+    ReadPart(r, PlgParam.szCallerPath, PLG_PATH_MAX);
+    if (r->ended || BoundedLength(PlgParam.szCallerPath, PLG_PATH_MAX) < PLG_PATH_MAX) return;
+    ReadPart(r, &next, 1);
+    if (next != 0) callerPathCut = 1;
 }
 
-/* Reads the fields in their order; 1 when the file does not hold them. */
-int ReadParams(GpFileHandle file) {
+/* Reads the fields in their order, as far as the file holds them; a flag
+ * byte that is not there is a flag of 0: no caller path. */
+void ReadParams(GpFileHandle file) {
+    ParamReader r = {file, 0};
     u8 flag = 0;
-    if (LaunchRead(file, PlgParam.szFileExt, kExtChars) || LaunchRead(file, PlgParam.szPlgName, kNameChars))
-        return 1;
-    if (ReadFilePath(file)) return 1;
-    if (LaunchRead(file, PlgParam.abData, PLGD_DATA_SIZE) || LaunchRead(file, &flag, 1)) return 1;
-    if (flag != 0) ReadCallerPath(file);
-    return 0;
+    ReadPart(&r, PlgParam.szFileExt, kExtChars);
+    ReadPart(&r, PlgParam.szPlgName, kNameChars);
+    ReadFilePath(&r);
+    ReadPart(&r, PlgParam.abData, PLGD_DATA_SIZE);
+    ReadPart(&r, &flag, 1);
+    if (flag != 0) ReadCallerPath(&r);
 }
 
 /* The result file: the data block as the parameter file delivered it. */
@@ -106,17 +129,12 @@ static void LaunchGxb(const char *path) { LaunchCardFile(path, LaunchReadGxbImag
 
 int PlgdInit(void) {
     GpFileHandle file;
-    int bad;
     ClearParams();
     if (GpFatInitialized()) GpFatInit();
     if (GpFileOpen(PLG_PARAM_FILE, GP_FILE_READ, &file) & 0xFF) return 1;
-    bad = ReadParams(file);
+    ReadParams(file);
     GpFileClose(file);
     GpFileRemove(PLG_PARAM_FILE);
-    if (bad) {
-        ClearParams();
-        return 1;
-    }
     return 0;
 }
 

@@ -33,9 +33,11 @@ typedef struct PlgParamBlock {
 
 GP_BEGIN_DECLS
 
-/* Reads the parameter file and deletes it: 0 when it was read; 1 when
- * there is none, or it does not hold its fields whole (then every field
- * is empty). Mounts the card first when it is not mounted. */
+/* Reads the parameter file and deletes it: 0 when it was read, each field
+ * as far as the file holds it (a missing caller-path flag is a flag of 0:
+ * no caller path; a file path longer than 255 characters is left out); 1
+ * when it cannot be opened (then every field is empty). Mounts the card
+ * first when it is not mounted. */
 int PlgdInit(void);
 
 /* Texts of the parameter file: the same pointers at every call, empty

@@ -13,6 +13,10 @@
 using launchtest::Console;
 using Bytes = std::vector<std::uint8_t>;
 
+static std::uint32_t word_at(const Bytes &b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
 TEST(ProgramHeader, LayoutIsThe92ByteHeader) {
     EXPECT_EQ(sizeof(ProgramHeader), static_cast<std::size_t>(PROGRAM_HEADER_SIZE));
     EXPECT_EQ(offsetof(ProgramHeader, Marks), 0x1Cu);
@@ -121,16 +125,48 @@ TEST(LaunchBin, HandsOverTheImageFromItsKernelLengthWord) {
 }
 
 // A file that passes the test under another name but is shorter than an
-// image, and reads that fail, start nothing.
-TEST(LaunchBin, FileCutShortIsNotStarted) {
+// image is started with what it holds, and erased flash (0xFF) for the
+// rest of the block.
+TEST(LaunchBin, FileShorterThanAnImageStartsWithErasedFlashBehindIt) {
+    Bytes fw = launchtest::make_firmware(gphost::make_program_image("started", 3000));
+    struct Case {
+        const char *what;
+        Bytes file;
+    } cases[] = {
+        {"a firmware image cut to 40,000 bytes", Bytes(fw.begin(), fw.begin() + 40000)},
+        {"one byte short of an image", Bytes(fw.begin(), fw.end() - 1)},
+        {"just the two marks", launchtest::marked_file(32808)},
+    };
+    for (auto &k : cases) {
+        Console c;
+        std::string path = c.put("fw.bin", k.file);
+        c.h.refuse_starts();
+        c.run([&] { LaunchBin(path.c_str()); });
+        ASSERT_EQ(c.execs().size(), 1u) << k.what;
+        const auto &e = c.execs()[0];
+        Bytes want = launchtest::tail(k.file, launchtest::kKernelAt);
+        want.resize(0x78000 - 4, 0xFF);
+        EXPECT_EQ(e.image, want) << k.what;
+        EXPECT_EQ(e.length_word, word_at(k.file, 0x8000)) << k.what << ": the file's kernel length word";
+        EXPECT_EQ(e.path, "gp:\\fw") << k.what;
+        EXPECT_EQ(c.blocks_left, 0u) << k.what;
+        EXPECT_EQ(c.files_left, 0u) << k.what;
+    }
+    EXPECT_EQ(word_at(fw, 0x8000), 3000u);
+}
+
+// A file too short for the kernel's marks, and reads that fail, start
+// nothing.
+TEST(LaunchBin, NotStarted) {
     struct Case {
         const char *what;
         Bytes file;
         unsigned fail_read, fail_allocation;
     } cases[] = {
-        {"marked file of 40,000 bytes", launchtest::marked_file(40000), 0, 0},
-        {"one byte short of an image", launchtest::marked_file(launchtest::kFirmwareSize - 1), 0, 0},
+        {"too short for the second mark", launchtest::marked_file(32807), 0, 0},
+        {"shorter than the kernel length word", launchtest::marked_file(100), 0, 0},
         {"read fails", launchtest::marked_file(launchtest::kFirmwareSize), 1, 0},
+        {"read of a short file fails", launchtest::marked_file(40000), 1, 0},
         {"no memory", launchtest::marked_file(launchtest::kFirmwareSize), 0, 1},
     };
     for (auto &k : cases) {

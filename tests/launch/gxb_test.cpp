@@ -60,6 +60,7 @@ TEST(LaunchGxb, ImageByContentNotName) {
         ASSERT_EQ(c.execs().size(), 1u) << k.name;
         const auto &e = c.execs()[0];
         EXPECT_EQ(e.image, launchtest::tail(k.file, k.from)) << k.name;
+        EXPECT_EQ(e.length_word, e.image.size()) << k.name << ": the image length";
         std::string app = path.substr(0, path.size() - 4);
         EXPECT_EQ(e.path, app);
         EXPECT_EQ(e.path_set, app);
@@ -154,6 +155,7 @@ TEST(LaunchGxbInt, StartsAnImageInMemory) {
             EXPECT_EQ(e.path, k.path);
         }
         EXPECT_EQ(e.image, launchtest::tail(k.image, k.from)) << k.what;
+        EXPECT_EQ(e.length_word, e.image.size()) << k.what << ": the image length";
     }
     Console c;
     c.run([&] {

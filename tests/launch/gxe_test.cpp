@@ -100,7 +100,7 @@ TEST(GetGxeInfo, TextsSizesAndCount) {
         EXPECT_EQ(r.width, -1);
         EXPECT_EQ(r.height, -32768);
         EXPECT_EQ(r.frames, 0);
-        EXPECT_FALSE(r.has_icon);
+        EXPECT_EQ(r.icon, f.icon) << "the icon data, whatever the count";
     }
     GxeFile g;
     g.title = std::string("Game\0junk", 9);
@@ -110,9 +110,11 @@ TEST(GetGxeInfo, TextsSizesAndCount) {
     EXPECT_EQ(r.text, "");
 }
 
-// Frames stand 1,024 bytes apart in the file and come one after another,
-// each column padded to a multiple of 4 with colour 239.
-TEST(GetGxeInfo, IconFrames) {
+// The icon comes as the file stores it: the L bytes of icon data, whatever
+// the width, height and frame count say (the program list takes the
+// frames out of it). A length of 0, or one the file does not hold, gives
+// no icon.
+TEST(GetGxeInfo, IconIsTheFilesIconData) {
     auto with = [](std::uint16_t w, std::uint16_t h, std::uint8_t n, std::size_t stored) {
         GxeFile f;
         f.width = w;
@@ -121,12 +123,6 @@ TEST(GetGxeInfo, IconFrames) {
         f.icon = launchtest::pattern(stored, 0x30);
         return f;
     };
-    auto expected = [](const GxeFile &f) {
-        Bytes all;
-        for (int i = 0; i < f.frame_count; ++i)
-            launchtest::append(all, launchtest::padded_icon(&f.icon[1024 * i], f.width, f.height));
-        return all;
-    };
     struct Case {
         const char *what;
         GxeFile file;
@@ -134,20 +130,20 @@ TEST(GetGxeInfo, IconFrames) {
     } cases[] = {
         {"32 x 32, one frame", with(32, 32, 1, 1024), true},
         {"32 x 32, three frames", with(32, 32, 3, 3072), true},
-        {"3 x 5, two frames", with(3, 5, 2, 1024 + 15), true},
-        {"frame count 0", with(32, 32, 0, 1024), false},
-        {"width -1", with(0xFFFF, 32, 1, 1024), false},
-        {"height 0", with(32, 0, 1, 1024), false},
-        {"width 33", with(33, 32, 1, 2048), false},
-        {"last frame beyond the icon data", with(32, 32, 3, 3071), false},
-        {"icon length beyond the file", [&] { GxeFile f = with(32, 32, 2, 1024); f.rest.clear(); f.icon_length = 2048; return f; }(), false},
+        {"10 x 10, two frames 1,024 bytes apart", with(10, 10, 2, 1024 + 100), true},
+        {"48 x 48", with(48, 48, 1, 2304), true},
+        {"frame count 0", with(32, 32, 0, 1024), true},
+        {"width -1", with(0xFFFF, 32, 1, 1024), true},
+        {"last frame beyond the icon data", with(32, 32, 3, 3071), true},
+        {"icon length 0", with(32, 32, 1, 0), false},
+        {"icon length beyond the file", [&] { GxeFile f = with(32, 32, 2, 1024); f.rest.clear(); f.icon_length = 1025; return f; }(), false},
     };
     for (auto &k : cases) {
         GxeResult r = gxe_info(k.file.bytes());
         EXPECT_EQ(r.has_icon, k.icon) << k.what;
         EXPECT_EQ(r.frames, k.file.frame_count) << k.what << ": the count as stored";
         if (k.icon) {
-            EXPECT_EQ(r.icon, expected(k.file)) << k.what;
+            EXPECT_EQ(r.icon, k.file.icon) << k.what;
         }
     }
 }
@@ -163,7 +159,7 @@ TEST(GetGxeInfo, FileCutShortOrMissing) {
     }
     GxeResult r = gxe_info(Bytes(whole.begin(), whole.begin() + 132 + 1023));
     EXPECT_EQ(r.title, "Gxe title");
-    EXPECT_FALSE(r.has_icon) << "the frame is cut";
+    EXPECT_FALSE(r.has_icon) << "the icon data is cut";
     Console c;
     c.run([&] {
         GxeInfo *info = GetGxeInfo("gp:\\game\\NONE.GXE", nullptr);

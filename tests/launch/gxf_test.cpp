@@ -90,10 +90,10 @@ TEST(GetGxfInfo, Titles) {
     }
 }
 
-// Icons come padded per column to a multiple of 4 bytes with colour 239;
-// sizes the launcher cannot draw, and pixels the file does not hold, give
-// no icon.
-TEST(GetGxfInfo, Icons) {
+// The icon comes as the file stores it: its L bytes, whatever the width
+// and height say (the program list makes its own copy to draw). An icon
+// length of 0, or one the file does not hold, gives no icon.
+TEST(GetGxfInfo, IconIsTheFilesIconBytes) {
     auto with = [](std::uint32_t w, std::uint32_t h, std::size_t stored) {
         GxfFile f;
         f.width = w;
@@ -107,17 +107,22 @@ TEST(GetGxfInfo, Icons) {
         bool icon;
     } cases[] = {
         {"4 x 2", with(4, 2, 8), true},
-        {"3 x 5", with(3, 5, 15), true},
-        {"32 x 32", with(32, 32, 1024), true},
+        {"10 x 10: 100 bytes, unpadded", with(10, 10, 100), true},
+        {"48 x 48: wider and taller than a grid cell", with(48, 48, 2304), true},
         {"1 x 1, longer icon data", with(1, 1, 50), true},
-        {"width 0", with(0, 2, 8), false},
-        {"height 0", with(4, 0, 8), false},
-        {"width 33", with(33, 2, 66), false},
-        {"height 33", with(2, 33, 66), false},
-        {"huge width", with(0x80000000u, 2, 8), false},
-        {"icon data shorter than W x H", with(4, 2, 7), false},
-        {"icon length beyond the file, pixels in it",
-         [&] { GxfFile f = with(4, 2, 8); f.icon_length = 0xFFFFFFF0u; return f; }(), true},
+        {"icon data shorter than W x H", with(4, 2, 7), true},
+        {"width 0", with(0, 2, 8), true},
+        {"huge width", with(0x80000000u, 2, 8), true},
+        {"icon length 0", with(4, 2, 0), false},
+        {"icon length beyond the file",
+         [&] { GxfFile f = with(4, 2, 8); f.icon_length = 0xFFFFFFF0u; return f; }(), false},
+        {"icon length one beyond the file", [&] {
+             GxfFile f = with(4, 2, 8);
+             f.second.clear();
+             f.program.clear();
+             f.icon_length = 8 + 4 + 4 + 1;  // the two length words behind it are 8 bytes
+             return f;
+         }(), false},
     };
     for (auto &k : cases) {
         GxfResult r = gxf_info(k.file.bytes());
@@ -125,15 +130,12 @@ TEST(GetGxfInfo, Icons) {
         EXPECT_EQ(r.width, k.file.width) << k.what << ": the file's width";
         EXPECT_EQ(r.height, k.file.height) << k.what;
         if (k.icon) {
-            EXPECT_EQ(r.icon, launchtest::padded_icon(k.file.icon.data(), k.file.width, k.file.height)) << k.what;
+            EXPECT_EQ(r.icon, k.file.icon) << k.what;
         }
     }
     GxfFile f = with(3, 2, 6);
-    f.icon = {1, 2, 3, 4, 5, 6};
     f.colour = 42;
-    GxfResult r = gxf_info(f.bytes());
-    EXPECT_EQ(r.icon, (Bytes{1, 2, 239, 239, 3, 4, 239, 239, 5, 6, 239, 239}));
-    EXPECT_EQ(r.colour, 42) << "the file's own transparent colour";
+    EXPECT_EQ(gxf_info(f.bytes()).colour, 42) << "the file's own transparent colour";
 }
 
 TEST(GetGxfInfo, FileCutShortOrMissing) {
@@ -189,6 +191,7 @@ TEST(LaunchGxf, StartsTheImageBehindTheHeader) {
         ASSERT_EQ(c.execs().size(), 1u);
         const auto &e = c.execs()[0];
         EXPECT_EQ(e.image, f->program);
+        EXPECT_EQ(e.length_word, f->program.size()) << "the image length";
         EXPECT_EQ(e.image, launchtest::tail(f->bytes(), f->program_at()));
         EXPECT_EQ(e.path, "gp:\\GAMES\\G");
         EXPECT_EQ(e.path_set, "gp:\\GAMES\\G");

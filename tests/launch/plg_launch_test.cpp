@@ -99,6 +99,10 @@ TEST_F(PlgStart, ParameterFileByteForByte) {
         {"255-character caller path", "GXE starter", kFile, "GXE", true, long_caller, "GXE"},
         {"ext in a longer text", "GXE starter", kFile, "BMPX.TXT", false, "gp:\\M", "BMP"},
         {"32-character plug-in name", "N234567890123456789012345678901X", kFile, "GXE", false, "gp:\\M", "GXE"},
+        // The field is the record's 32 bytes: what the file holds after the
+        // name's NUL goes with it.
+        {"bytes after the name's NUL", std::string("GXE\0starter\0\x7f junk", 17), kFile, "GXE", false, "gp:\\M",
+         "GXE"},
     };
     const auto data = data_block();
     for (const auto &c : cases) {
@@ -140,6 +144,7 @@ TEST_F(PlgStart, PlugInImageGoesToTheBiosWithoutPathOrClock) {
     EXPECT_TRUE(gphost::journal().clock_changes.empty());
     EXPECT_EQ(e->clock.hz, 132000000) << "the host's clock";
     EXPECT_EQ(e->image, starter_image());
+    EXPECT_EQ(e->length_word, starter_image().size()) << "the image length";
     EXPECT_EQ(e->files_open, 0u);
     EXPECT_TRUE(param_exists()) << "the plug-in reads and deletes it";
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gphost/heap.hpp"
+#include "gxfstart.h"
 #include "langue.h"
 #include "launcher_card.hpp"
 
@@ -320,6 +321,63 @@ TEST_F(ProgramList, IconsOfOddSizes) {
     EXPECT_EQ(got[4].icon, Listed::Default);
     EXPECT_EQ(got[4].width, 32u);
     EXPECT_EQ(got[4].transparent, 239);
+}
+
+// GXF icons of 10 x 10 and of 48 x 48 pixels: the reader gives the file's
+// icon bytes as they are (100 and 2,304); the list lays the small one out
+// for the blits, and the grid draws it unskewed with the file's own
+// transparent colour; the large one, which no grid cell holds, is listed
+// with the stock icon and drawn as that.
+TEST_F(ProgramList, GxfIconsOfTenAndFortyEightPixels) {
+    progfiles::GxfFile small = gxf("ten");
+    small.width = small.height = 10;
+    small.colour = 5;
+    small.icon.resize(100);
+    for (std::size_t i = 0; i < small.icon.size(); ++i) small.icon[i] = static_cast<std::uint8_t>(i % 3 ? 16 + i : 5);
+    small.icon[42] = 239;  // not this file's transparent colour: drawn
+    progfiles::GxfFile large = gxf("forty-eight");
+    large.width = large.height = 48;
+    large.icon = progfiles::pattern(48 * 48, 9);
+    put("gpmm\\A.GXF", small.bytes());
+    put("gpmm\\B.GXF", large.bytes());
+    opts[OPT_SORT] = 0;
+    std::vector<Bytes> records;
+    std::vector<Listed> got;
+    run([&] {
+        for (const char *path : {"gp:\\gpmm\\A.GXF", "gp:\\gpmm\\B.GXF"}) {
+            GxfInfo *info = GetGxfInfo(path, nullptr);
+            ASSERT_NE(info, nullptr);
+            ASSERT_NE(info->Icon, nullptr);
+            records.emplace_back(info->Icon, info->Icon + info->IconSize);
+            gm_free(info->Icon);
+            gm_free(info);
+        }
+        GetExeList(0);
+        got = listed();
+        icon(0);
+    });
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], small.icon) << "the L bytes, unpadded";
+    EXPECT_EQ(records[1], large.icon) << "the L bytes of an icon wider than 32";
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].icon, Listed::Own);
+    EXPECT_EQ(got[0].width, 10u);
+    EXPECT_EQ(got[0].transparent, 5);
+    EXPECT_EQ(got[0].icon_bytes, progfiles::padded_icon(small.icon.data(), 10, 10)) << "columns of 12 bytes";
+    EXPECT_EQ(got[1].icon, Listed::Default);
+    EXPECT_EQ(got[1].width, 32u);
+    // Cell 0 at (24, 23) shows the small icon, cell 1 at (64, 23) the stock one.
+    int wrong = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            int p = small.icon[static_cast<std::size_t>(x) * 10 + (9 - y)];
+            int want = p == 5 ? COLOUR_WHITE : p;
+            if (shelltest::page_pixel(1, 24 + x, 23 + y) != want && wrong++ < 5)
+                ADD_FAILURE() << "small icon pixel (" << x << ", " << y << ")";
+        }
+    EXPECT_EQ(shelltest::page_pixel(1, 34, 23), COLOUR_WHITE) << "nothing right of the small icon";
+    EXPECT_EQ(shelltest::page_pixel(1, 24, 33), COLOUR_WHITE) << "nothing below it";
+    EXPECT_EQ(shelltest::picture_mismatch(1, gplogo, 32, 32, 64, 23, COLOUR_WHITE), "");
 }
 
 }  // namespace

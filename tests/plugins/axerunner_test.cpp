@@ -35,10 +35,12 @@ std::vector<std::string> texts() {
 
 class Runner : public plugintest::PluginCard {
 protected:
-    gphost::RunResult start(const std::map<std::string, Bytes> &game_dir) {
+    // Runs the runner over gp:\game\ holding these files and these folders.
+    gphost::RunResult start(const std::map<std::string, Bytes> &game_dir, const std::vector<std::string> &folders = {}) {
         std::filesystem::remove_all(card_ / "game");
         make_dir("game");
         for (const auto &[name, bytes] : game_dir) put("game\\" + name, bytes);
+        for (const auto &name : folders) make_dir("game\\" + name);
         h_.journal().clear();
         h_.state().time.elapsed = 0;  // each start a run of its own
         return run([] { GpMain(nullptr); });
@@ -49,18 +51,22 @@ TEST_F(Runner, StartsTheProgramThatTheGxeCopyCarries) {
     struct Case {
         const char *name;
         std::map<std::string, Bytes> files;
+        std::vector<std::string> folders;
     } cases[] = {
-        {"a program image behind the icon", {{"SPACE.AXE", gxe_carrying(kGame)}, {"SPACE.GXE", {1}}}},
-        {"an ELF file behind the icon", {{"SPACE.AXE", gxe_carrying(launchtest::make_axf(kGame))}}},
-        {"other files beside the copy", {{"SPACE.AXE", gxe_carrying(kGame)}, {"x.axe", {1}}, {"README", {2}}}},
+        {"a program image behind the icon", {{"SPACE.AXE", gxe_carrying(kGame)}, {"SPACE.GXE", {1}}}, {}},
+        {"an ELF file behind the icon", {{"SPACE.AXE", gxe_carrying(launchtest::make_axf(kGame))}}, {}},
+        {"other files beside the copy", {{"SPACE.AXE", gxe_carrying(kGame)}, {"x.axe", {1}}, {"README", {2}}}, {}},
+        {"folders named .AXE beside the copy, before and after it", {{"SPACE.AXE", gxe_carrying(kGame)}},
+         {"SAVES.AXE", "A.AXE"}},
     };
     for (const auto &c : cases) {
-        auto r = start(c.files);
+        auto r = start(c.files, c.folders);
         EXPECT_EQ(r.reason, EndReason::Executed) << c.name;
         ASSERT_EQ(execs().size(), 1u) << c.name;
         const gphost::ExecRecord &e = execs()[0];
         EXPECT_EQ(e.program, "game") << c.name;
         EXPECT_EQ(e.image, kGame) << c.name;
+        EXPECT_EQ(e.length_word, kGame.size()) << c.name << ": the image length";
         EXPECT_EQ(e.path, "gp:\\game\\SPACE") << c.name;
         EXPECT_EQ(e.path_set, "gp:\\game\\SPACE") << c.name;
         EXPECT_TRUE(h_.journal().clock_changes.empty()) << c.name << ": the clock stays";
@@ -83,11 +89,14 @@ TEST_F(Runner, ShowsWhyNothingStartedAndEnds) {
         const char *name;
         std::map<std::string, Bytes> files;
         std::vector<std::string> shown;
+        std::vector<std::string> folders = {};
     } cases[] = {
         {"no .AXE file", {{"SPACE.GXE", gxe_carrying(kGame)}, {"x.axe", gxe_carrying(kGame)}},
-         {"No .AXE program in gp:\\game\\"}},
+         {"No .AXE file in gp:\\game\\"}},
+        {"a folder named .AXE only", {{"SPACE.GXE", gxe_carrying(kGame)}}, {"No .AXE file in gp:\\game\\"},
+         {"SPACE.AXE"}},
         {"two .AXE files", {{"ONE.AXE", gxe_carrying(kGame)}, {"TWO.AXE", gxe_carrying(kGame)}},
-         {"More than one .AXE program in gp:\\game\\"}},
+         {"More than one .AXE file in gp:\\game\\"}},
         {"not a GXE file", {{"SPACE.AXE", wrong_word.bytes()}}, not_gxe},
         {"a GXE file without a program", {{"SPACE.AXE", gxe_carrying({})}}, not_gxe},
         {"icon data beyond the file", {{"SPACE.AXE", icon_too_long.bytes()}}, not_gxe},
@@ -95,10 +104,13 @@ TEST_F(Runner, ShowsWhyNothingStartedAndEnds) {
         {"a file shorter than the GXE header", {{"SPACE.AXE", Bytes(100, 0x6C)}}, not_gxe},
     };
     for (const auto &c : cases) {
-        auto r = start(c.files);
+        auto r = start(c.files, c.folders);
         EXPECT_EQ(r.reason, EndReason::Exit) << c.name;
         EXPECT_TRUE(execs().empty()) << c.name;
         EXPECT_EQ(texts(), c.shown) << c.name;
+        for (const auto &t : gphost::journal().texts)
+            EXPECT_LE(t.x + GpTextWidthGet(t.text.c_str()), 320 - t.x) << c.name << ": \"" << t.text
+                                                                      << "\" fits the screen, margins alike";
         ASSERT_EQ(h_.journal().flips.size(), 1u) << c.name;
         EXPECT_GE(h_.state().time.tick - h_.journal().flips[0].tick, static_cast<std::uint32_t>(AXE_REPORT_TICKS))
             << c.name << ": shown for a while";

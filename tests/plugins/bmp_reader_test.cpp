@@ -222,6 +222,42 @@ TEST_F(BmpReader, SizesFromTheFileAreNotTrusted) {
     });
 }
 
+// A header whose pixel positions do not fit 64 bits: width 922,746,880 at
+// 256 bits gives rows of 29,527,900,160 bytes, and 400,000,000 rows below
+// the top one run past 2^63. Such a position, wrapped, would land on the
+// byte behind the header; the pixel operations must neither read nor
+// write there.
+TEST_F(BmpReader, PixelPositionsBeyond64BitsAreNeverReached) {
+    const Bytes header = testutil::read_file(std::string(GP_SOURCE_DIR) + "/tests/plugins/fixtures/bmp_position_overflow.bmp");
+    ASSERT_EQ(header.size(), 54u);
+    Bytes file = header;
+    for (std::uint8_t b : {0x11, 0x22, 0x33, 0x44}) file.push_back(b);  // what a wrapped position would reach
+    const int y = 671154175 - 400000000;
+    with_open(file, [&](BmpFile &bmp) {
+        EXPECT_EQ(bmp.width, 922746880);
+        EXPECT_EQ(bmp.bitCount, 256);
+        EXPECT_EQ(GetPixel(&bmp, 0, y), 0u);
+        u8 rgb[3] = {9, 9, 9};
+        EXPECT_EQ(GetRGBPixel(&bmp, 0, y, rgb), 0u);
+        EXPECT_EQ(rgb[0], 0);
+        EXPECT_EQ(GetPixel(&bmp, 0, 671154175), 0x44332211u) << "the bottom row stands behind the header";
+    });
+    // The same record with its file open for writing: nothing is written.
+    put("PIC.BMP", header);
+    run([&] {
+        ASSERT_EQ(GpFatInit(), 0);
+        BmpFile bmp;
+        ASSERT_EQ(OpenBitmap("gp:\\PIC.BMP", &bmp), 1);
+        GpFileClose(bmp.handle);
+        ASSERT_EQ(GpFileOpen("gp:\\PIC.BMP", GP_FILE_WRITE, &bmp.handle), 0);
+        EXPECT_EQ(SetPixel(&bmp, 0, y, 0x123456), BMP_OUTSIDE);
+        const u8 rgb[3] = {1, 2, 3};
+        EXPECT_EQ(SetRGBPixel(&bmp, 5, y, rgb), BMP_OUTSIDE);
+        CloseBitmap(&bmp);
+    });
+    EXPECT_EQ(get("PIC.BMP"), header);
+}
+
 TEST_F(BmpReader, TheRecordsOwnNameCanBeItsPath) {
     put("PIC.BMP", bmptest::write_bmp(bmptest::rgb_picture(1, 1, bmptest::distinct)));
     run([&] {

@@ -104,7 +104,7 @@ TEST_F(Viewer, APictureIsCentredAndTheRestOfThePageKept) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         auto r = view(bmptest::write_bmp(bmptest::rgb_picture(c.w, c.h, bmptest::distinct)));
         EXPECT_EQ(r.reason, gphost::EndReason::Exit) << r.message;
-        EXPECT_EQ(h_.state().lcd.mode_bits, 16u);
+        EXPECT_EQ(h_.state().lcd.mode_bits, 8u) << "back in 8 bits once it leaves";
         EXPECT_EQ(h_.state().lcd.shown_page, 0u);
         std::vector<u16> want =
             with_picture(before_, c.x, c.y, c.w, c.h, [](int px, int py) { return word_of(bmptest::distinct(px, py)); });
@@ -140,6 +140,60 @@ TEST_F(Viewer, PicturesOfOtherBitCountsShowBlack) {
     }
 }
 
+// The viewer reads, in column order, only the pixels that reach the screen
+// and that the file holds: a pixel past the end of the file shows as a
+// pixel of no bytes would, without a read; one that lands off the screen,
+// or that is not stored (bit counts other than 24), is not read at all.
+// The header of 1,870 x 1,870 pixels with none behind it is kept as a
+// fixture: read pixel by pixel it took millions of reads past the end.
+TEST_F(Viewer, ReadsOnlyPixelsThatTheFileHoldsAndTheScreenShows) {
+    const Bytes claims_much = testutil::read_file(std::string(GP_SOURCE_DIR) +
+                                                  "/tests/plugins/fixtures/bmp_pixels_past_the_end.bmp");
+    ASSERT_EQ(claims_much.size(), 54u);
+    Bytes cut = bmptest::write_bmp(bmptest::rgb_picture(100, 50, bmptest::distinct));
+    cut.resize(54 + 10 * 300 + 151);  // ten rows, then half a row and one byte of a pixel
+    Picture eight;
+    eight.width = 20;
+    eight.height = 10;
+    eight.bits = 8;
+    eight.pixel = [](int x, int y) { return Bytes{static_cast<u8>(x + y)}; };
+    struct Case {
+        const char *what;
+        Bytes file;
+        int w, h;
+        bool stored;
+    } cases[] = {
+        {"1,870 x 1,870 pixels, none in the file", claims_much, 1870, 1870, true},
+        {"400 x 300: the middle is shown", bmptest::write_bmp(bmptest::rgb_picture(400, 300, bmptest::distinct)), 400,
+         300, true},
+        {"100 x 50 cut inside a row and a pixel", cut, 100, 50, true},
+        {"8 bits a pixel", bmptest::write_bmp(eight), 20, 10, false},
+    };
+    auto reads = [&] { return h_.state().card.faults[gphost::kCardRead].calls; };
+    std::uint64_t before = reads();
+    view(with_dimensions(0, 4));  // the parameter file and the headers, no pixel
+    const std::uint64_t no_pixels = reads() - before;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t data = 54;  // every 24-bit file here has its pixels behind the two headers
+        const std::size_t row = (static_cast<std::size_t>(c.w) * 3 + 3) & ~std::size_t{3};
+        const int x0 = (320 - c.w) / 2, y0 = (240 - c.h) / 2;
+        std::uint64_t want_reads = 0;
+        auto word = [&](int px, int py) -> u16 {
+            if (!c.stored) return 0;
+            std::size_t at = data + static_cast<std::size_t>(c.h - 1 - py) * row + 3 * static_cast<std::size_t>(px);
+            if (at < c.file.size()) ++want_reads;
+            auto byte = [&](std::size_t i) { return i < c.file.size() ? c.file[i] : std::uint8_t{0}; };
+            return word_of({byte(at + 2), byte(at + 1), byte(at)});
+        };
+        before = reads();
+        auto r = view(c.file);
+        EXPECT_EQ(r.reason, gphost::EndReason::Exit) << r.message;
+        EXPECT_EQ(first_difference(page_words(0), with_picture(before_, x0, y0, c.w, c.h, word)), "");
+        EXPECT_EQ(reads() - before - no_pixels, want_reads);
+    }
+}
+
 TEST_F(Viewer, FilesItRefusesLeaveThroughTheRuntimeWithNothingDrawn) {
     Bytes picture = bmptest::write_bmp(bmptest::rgb_picture(4, 4, bmptest::distinct));
     Bytes bad_signature = picture;
@@ -171,7 +225,7 @@ TEST_F(Viewer, FilesItRefusesLeaveThroughTheRuntimeWithNothingDrawn) {
         EXPECT_EQ(r.reason, gphost::EndReason::Exit) << r.message;
         EXPECT_TRUE(has("gpsys\\exit.tmp"));
         EXPECT_EQ(first_difference(page_words(0), before_), "");
-        EXPECT_EQ(h_.state().lcd.mode_bits, 16u);
+        EXPECT_EQ(h_.state().lcd.mode_bits, 8u) << "back in 8 bits for the caller";
         EXPECT_TRUE(h_.journal().execs.empty());
     }
 }
@@ -231,6 +285,7 @@ TEST(ViewerInGpsim, ShowsThePictureUntilStartAlone) {
                       "wait 100\nshot picture\nhold START+A 300\nshot held\nhold START 20\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(says(r, "graphic mode 16 bits")) << r.out;
+    EXPECT_TRUE(says(r, "graphic mode 8 bits")) << "back once START was read\n" << r.out;
     EXPECT_TRUE(says(r, "bmpview: the program ended (GpAppExit)")) << r.out;
     expect_picture(card.shot("picture"), 110, 95, 100, 50);
     expect_picture(card.shot("held"), 110, 95, 100, 50);
@@ -256,4 +311,30 @@ TEST(ViewerInGpsim, APlugInHostStartsItOnABmpFileAndGetsTheTurnBack) {
     // The picture's middle: its pixel (40, 30) at the screen's corner.
     EXPECT_EQ(wide.at(0, 0), gphost::shot::colour_word_rgb(word_of(gradient(40 * 99 / 399, 30 * 49 / 299))));
     EXPECT_EQ(wide.at(319, 239), gphost::shot::colour_word_rgb(word_of(gradient(359 * 99 / 399, 269 * 49 / 299))));
+}
+
+// The caller that the viewer starts again draws in 8 bits: here the menu,
+// at gp:\MENU.GXB, whose launcher must look as it does when the menu is
+// started alone (its screen in the steady launcher is one of the two of its
+// blinking tile).
+TEST(ViewerInGpsim, TheMenuItReturnsToDrawsItsScreenAsAlways) {
+    SimCard card;
+    fs::create_directories(card.root / "gpsys" / "plugins");
+    fs::copy_file(testutil::build_path("card/gpsys/plugins/BMPVIEW.PLG"), card.root / "gpsys/plugins/BMPVIEW.PLG");
+    fs::copy_file(testutil::build_path("images/menu.gxb"), card.root / "MENU.GXB");
+    card.put("PIC.BMP", bmptest::write_bmp(bmptest::rgb_picture(100, 50, gradient)));
+    const std::vector<std::string> menu = {"--program", testutil::build_path("images/menu.gxb"), "--path",
+                                           "gp:\\MENU"};
+    auto alone = card.run(menu, "at 20000\nshot one\nat 21200\nshot other\nend\n");
+    ASSERT_EQ(alone.status, 0) << alone.out << alone.err;
+    const gphost::shot::Image one = card.shot("one"), other = card.shot("other");
+
+    testutil::write_text(card.root / "PLGHOST.TXT", "BMPVIEW.PLG\ngp:\\PIC.BMP\n");
+    std::vector<std::string> host = menu;
+    host[1] = testutil::build_path("images/plghost.gxb");  // started as gp:\MENU, so the viewer returns there
+    auto r = card.run(host, "wait 300\nhold START 50\nat 20000\nshot after\nend\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(says(r, "bmpview handed over to menu (path \"gp:\\MENU\")")) << r.out;
+    const gphost::shot::Image after = card.shot("after");
+    EXPECT_TRUE(after.rgb == one.rgb || after.rgb == other.rgb) << "the launcher as the menu alone draws it";
 }

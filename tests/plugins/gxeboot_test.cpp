@@ -84,6 +84,14 @@ TEST_F(Starter, ClearsTheAxeFilesCopiesTheGxeAndStartsTheRunner) {
          "gp:\\game\\SPACE.GXE",
          {"gp:\\game\\OLD.AXE", "gp:\\game\\SPACE.AXE"},
          {"game\\README", "game\\x.axe", "game\\SPACE.AX"}},
+        {"a folder named SAVES.AXE: no copy, kept with what it holds",
+         [&] {
+             put("game\\SAVES.AXE\\SLOT1.DAT", Bytes(4, 6));
+             put("game\\SPACE.GXE", game);
+         },
+         "gp:\\game\\SPACE.GXE",
+         {},
+         {"game\\SAVES.AXE\\SLOT1.DAT"}},
         {"a GXE program listed from the root",
          [&] {
              put("SPACE.GXE", root);

@@ -42,12 +42,13 @@ class Player : public plugintest::PluginCard {
 protected:
     Player() { wavtest::begin_recording(h_.state(), card_ / "run.wav"); }
 
-    // Puts the module and its parameter file, paints page 0 white and runs
-    // the player with the keys.
+    // Puts the module and its parameter file, paints page 0 white, shows
+    // page 1 (as a host may leave it) and runs the player with the keys.
     gphost::RunResult play(const Bytes &module, const std::string &keys, const std::string &ext = "MOD") {
         put("SONG.MOD", module);
         put_param(plugintest::param(ext, "gp:\\SONG.MOD", "", plugintest::data_block(9)));
         std::memset(h_.state().lcd.pages[0], kGround, gphost::kLcdPageBytes);
+        h_.state().lcd.shown_page = 1;
         EXPECT_TRUE(h_.set_keys(keys));
         return run([] { GpMain(nullptr); });
     }
@@ -74,6 +75,7 @@ TEST_F(Player, TheScreenFollowsTheTitlesWidth) {
         auto r = play(modtest::write_mod(t), "wait 100\nhold START+SELECT 10\n");
         ASSERT_EQ(r.reason, gphost::EndReason::Exit) << r.message;
         EXPECT_EQ(h_.state().lcd.mode_bits, 8u);
+        EXPECT_EQ(h_.state().lcd.shown_page, 0u) << "the page it draws on is on show";
 
         const auto &j = h_.journal().texts;
         ASSERT_EQ(j.size(), 3u);

@@ -84,13 +84,15 @@ TEST_F(Runtime, InitReadsTheParameterFileIntoItsFieldsAndDeletesIt) {
         {"a file path of 255 characters", param("FXE", path_of(255)), {0, path_of(255), "FXE", "plug-in"}},
         {"an empty file path", param("FXE", ""), {0, "", "FXE", "plug-in"}},
         {"the flag 0 and no caller path", plugintest::param_without_caller("MOD", kFile), {0, kFile, "MOD", "plug-in"}},
-        // Files that do not hold their fields: as if there were none.
-        {"a file path of 256 characters", param("FXE", path_of(256)), {1, "", "", ""}},
-        {"a file path without its NUL", cut(good, data_at - 1), {1, "", "", ""}},
-        {"cut in the data block", cut(good, data_at + 100), {1, "", "", ""}},
-        {"no flag byte", cut(good, data_at + 4096), {1, "", "", ""}},
-        {"cut in the plug-in name", cut(good, 20), {1, "", "", ""}},
-        {"empty", {}, {1, "", "", ""}},
+        // Cut, a longer path would name another file: it is left out.
+        {"a file path of 256 characters", param("FXE", path_of(256)), {0, "", "FXE", "plug-in"}},
+        // Files that end early: each field as far as the file holds it.
+        {"a file path without its NUL", cut(good, data_at - 1), {0, kFile, "FXE", "fxeinfo"}},
+        {"cut in the data block", cut(good, data_at + 100), {0, kFile, "FXE", "fxeinfo"}},
+        {"no flag byte", cut(good, data_at + 4096), {0, kFile, "FXE", "fxeinfo"}},
+        {"cut in the plug-in name", cut(good, 6), {0, "", "FXE", "fxe"}},
+        {"cut in the extension", cut(good, 2), {0, "", "FX", ""}},
+        {"empty", {}, {0, "", "", ""}},
     };
     for (const auto &c : cases) {
         put_param(c.file);
@@ -99,6 +101,43 @@ TEST_F(Runtime, InitReadsTheParameterFileIntoItsFieldsAndDeletesIt) {
         EXPECT_TRUE(r.returned) << c.name;
         EXPECT_EQ(got, c.want) << c.name;
         EXPECT_FALSE(has("gpsys\\param.tmp")) << c.name << ": read once, then deleted";
+    }
+}
+
+// What the rest of a file that ends early gives: the data block as far as
+// it goes (then zero bytes), no caller path without the flag, and the
+// fields behind a file path too long to keep read where they stand.
+TEST_F(Runtime, AFileThatEndsEarlyIsReadAsFarAsItGoes) {
+    const Bytes data = plugintest::data_block(5);
+    const Bytes good = param("FXE", kFile, kCaller, data, "fxeinfo");
+    const std::size_t data_at = 35 + sizeof kFile;
+    Bytes some = Bytes(data.begin(), data.begin() + 100);
+    some.resize(4096, 0);
+    const std::string caller = kCaller;
+    const std::vector<std::string> callers = {caller + ".FXE", caller + ".GXB", caller + ".AXF"};
+    struct Case {
+        const char *name;
+        Bytes file;
+        Bytes result;                     // the result file: the data block as read
+        std::vector<std::string> tried;   // restart candidates looked for
+    } cases[] = {
+        {"cut in the data block", cut(good, data_at + 100), some, {}},
+        {"no flag byte", cut(good, data_at + 4096), data, {}},
+        {"the flag and a caller path without its NUL", cut(good, good.size() - 1), data, callers},
+        {"behind a file path of 256 characters", param("FXE", path_of(256), kCaller, data), data, callers},
+    };
+    for (const auto &c : cases) {
+        put_param(c.file);
+        h_.journal().clear();
+        int result = -1;
+        auto r = run([&] {
+            result = PlgdInit();
+            PlgdQuit();
+        });
+        EXPECT_EQ(result, 0) << c.name;
+        EXPECT_EQ(r.reason, EndReason::Exit) << c.name;
+        EXPECT_EQ(get("gpsys\\exit.tmp"), c.result) << c.name;
+        EXPECT_EQ(failed_opens(), c.tried) << c.name;
     }
 }
 
@@ -260,6 +299,7 @@ TEST_F(Runtime, TheRestartedProgramGetsItsWholeImage) {
             EXPECT_EQ(e.image, Bytes(block.begin() + 4, block.end())) << "restored from the block's first byte";
         } else {
             EXPECT_EQ(e.image, axf_image) << "from 52 bytes into the file";
+            EXPECT_EQ(e.length_word, axf_image.size()) << "the image length";
         }
     }
 }

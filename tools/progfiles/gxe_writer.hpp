@@ -44,7 +44,7 @@ struct GxeFile {
     }
 };
 
-// The padded block the readers hand out for a W x H icon stored at `src`:
+// The program list's copy of a W x H icon stored at `src`, laid out for the blits:
 // each column padded with 239 to a multiple of 4 bytes.
 inline std::vector<std::uint8_t> padded_icon(const std::uint8_t *src, std::size_t w, std::size_t h) {
     std::size_t column = (h + 3) & ~std::size_t{3};

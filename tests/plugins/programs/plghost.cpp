@@ -2,12 +2,15 @@
 // plug-in list on a file, as the menu starts the GXE starter. Its orders
 // are in gp:\PLGHOST.TXT: the .PLG file name on the first line, the file's
 // path on the second. It deletes them before it acts, so that it ends when
-// a plug-in starts it again; without orders it ends at once.
+// a plug-in starts it again; without orders it ends at once. Before the
+// start it shows LCD page 1 filled with PLGHOST_COLOUR, as the menu shows
+// page 1 on every other pass: a plug-in must put its own screen on show.
 #include "console/console.h"
 #include "plg.h"
 
 #define ORDERS "gp:\\PLGHOST.TXT"
 #define ORDERS_SIZE 300
+#define PLGHOST_COLOUR 0x4B
 
 static char orders[ORDERS_SIZE];
 
@@ -30,6 +33,13 @@ static char *ReadOrders(void) {
     return second;
 }
 
+static void ShowPageOne(void) {
+    GpDrawSurface page;
+    GpLcdSurfaceGet(&page, 1);
+    gm_memset(page.pixels, PLGHOST_COLOUR, GP_LCD_PAGE_BYTES);
+    GpSurfaceSet(&page);
+}
+
 void GpMain(void *) {
     char *path;
     PlgRecord *plugin;
@@ -37,6 +47,7 @@ void GpMain(void *) {
     GpFatInit();
     path = ReadOrders();
     if (!path) GpAppExit();
+    ShowPageOne();
     PlgInit();
     plugin = PlgSearchByFileName(orders);
     length = gm_strlen(path);
