@@ -38,8 +38,8 @@ struct Output {
 // in a card folder.
 std::filesystem::path card_host_path(const std::filesystem::path &card, const std::string &name);
 
-// Writes a file into a card folder: name is its card path below gp:\
-// (backslashes between the parts); the folders on the way are made. Gives
+// Writes a file into a card folder: name is its card path below the root
+// gp:\ (backslashes between the parts); the folders on the way are made. Gives
 // the card path "gp:\name".
 std::string put_card_file(const std::filesystem::path &card, const std::string &name,
                           const std::vector<std::uint8_t> &data);
