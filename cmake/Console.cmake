@@ -21,7 +21,12 @@ function(_gp_console_flags target)
   set_target_properties(${target} PROPERTIES CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF)
   target_compile_options(${target} PRIVATE -Wall -Wextra $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
   if(GP_ARM)
-    target_compile_options(${target} PRIVATE -Os -ffunction-sections -fdata-sections)
+    # The console CPU does not fault on an unaligned word load but rotates
+    # the word, and no emulator models that: every cast that raises the
+    # alignment a pointer needs is an error. So are the formatting calls'
+    # arguments that do not fit their formats.
+    target_compile_options(${target} PRIVATE -Os -ffunction-sections -fdata-sections
+      -Wcast-align=strict -Werror=cast-align -Werror=format)
   endif()
 endfunction()
 

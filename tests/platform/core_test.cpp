@@ -285,8 +285,8 @@ TEST(Flash, ReadsPastTheImageSeeErasedFlash) {
     h.set_flash(img);
     EXPECT_EQ(GpFlashWord(0x7FFFC), 0x00000012u);
     EXPECT_EQ(GpFlashWord(0x7FFFE), 0xFFFF0000u) << "half in the image, half erased";
-    EXPECT_EQ(GpFlashWord(GP_FLASH_MAPPED_SIZE - 2), 0xFFFFFFFFu);
-    EXPECT_EQ(GpFlashWord(0xFFFFFFFEu), 0xFFFFFFFFu) << "no wrap-around";
+    EXPECT_EQ(GpFlashWord(GP_FLASH_MAPPED_SIZE - 4), 0xFFFFFFFFu) << "the last mapped word";
+    EXPECT_EQ(GpFlashAddress(0xFFFFFFFFu), nullptr) << "no wrap-around";
     auto *p = static_cast<const u8 *>(GpFlashAddress(GP_FLASH_IMAGE_SIZE));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p[0], 0xFF);

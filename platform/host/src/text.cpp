@@ -131,9 +131,7 @@ GPAPI void *gm_memcpy(void *dest, const void *src, u32 count) {
     return std::memmove(dest, src, count);
 }
 GPAPI char *gm_strcpy(char *dest, const char *src) { return std::strcpy(dest, src); }
-GPAPI char *gm_strncpy(char *dest, const char *src, u32 count) { return std::strncpy(dest, src, count); }
 GPAPI char *gm_strcat(char *dest, const char *src) { return std::strcat(dest, src); }
-GPAPI int gm_strlen(const char *text) { return static_cast<int>(std::strlen(text)); }
 GPAPI int gm_lstrlen(const char *text) { return static_cast<int>(std::strlen(text)); }
 
 GPAPI int gm_compare(const char *a, const char *b) {
