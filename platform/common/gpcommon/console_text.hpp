@@ -159,6 +159,35 @@ inline void lowercase_text(char *text, u32 count) {
         if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
 }
 
+// The text as a C string literal for a trace line: in quotation marks,
+// '\n' as \n, '"' and the backslash escaped, bytes outside printable ASCII as
+// \xNN (lower-case digits). out needs room for 4 x strlen(text) + 3 bytes;
+// gives the end of what was written (a NUL follows it).
+inline char *quote_text(char *out, const char *text) {
+    const char *hex = "0123456789abcdef";
+    *out++ = '"';
+    for (const char *p = text; *p; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c == '\n') {
+            *out++ = '\\';
+            *out++ = 'n';
+        } else if (c == '"' || c == '\\') {
+            *out++ = '\\';
+            *out++ = static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            *out++ = static_cast<char>(c);
+        } else {
+            *out++ = '\\';
+            *out++ = 'x';
+            *out++ = hex[c >> 4];
+            *out++ = hex[c & 15];
+        }
+    }
+    *out++ = '"';
+    *out = '\0';
+    return out;
+}
+
 // Heapsort: not stable, and every index it touches lies inside the array
 // whatever the comparator answers.
 namespace sort_detail {
