@@ -284,21 +284,6 @@ void card_start() {
 
 using namespace gptarget;
 
-// The card chip's operations are not here: they stay null.
-extern "C" {
-    void (*SM_CHIP_EN)(void) = nullptr;
-    void (*SM_CHIP_DIS)(void) = nullptr;
-    void (*SM_CLE_EN)(void) = nullptr;
-    void (*SM_CLE_DIS)(void) = nullptr;
-    void (*SM_ALE_EN)(void) = nullptr;
-    void (*SM_ALE_DIS)(void) = nullptr;
-    void (*sm_write_gp32)(u8 value) = nullptr;
-    u8 (*sm_read_gp32)(void) = nullptr;
-    void (*sm_read_en_gp32)(void) = nullptr;
-    void (*sm_read_dis_gp32)(void) = nullptr;
-    void (*sm_busy_gp32)(void) = nullptr;
-}
-
 GPAPI int GpSMCDetected(void) { return options().card ? GP_CARD_OK : GP_CARD_ERR_NO_CARD; }
 
 GPAPI int GpFatInit(void) {

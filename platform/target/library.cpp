@@ -1,10 +1,8 @@
 // The console stub layer's memory and text functions (see layer.hpp), and
 // the four functions that GCC may call in any freestanding program. The
-// formatting, comparison and sort are the PC layer's own (gpcommon), so
-// that both format and sort alike. Our own code.
-#include <stdarg.h>
-
-#include "gpcommon/console_text.hpp"
+// formatting, comparison and sort are the PC layer's own
+// (platform/common/console_text.cpp), so that both format and sort alike.
+// Our own code.
 #include "layer.hpp"
 
 // This file is built with -fno-tree-loop-distribute-patterns, so that the
@@ -63,19 +61,4 @@ GPAPI int gm_lstrlen(const char *text) {
     int n = 0;
     while (text[n]) ++n;
     return n;
-}
-
-GPAPI int gm_compare(const char *a, const char *b) { return gpcommon::compare_texts(a, b); }
-GPAPI void gm_lowercase(char *text, u32 count) { gpcommon::lowercase_text(text, count); }
-
-GPAPI int gm_sprintf(char *dest, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    int n = gpcommon::format_console(dest, format, args);
-    va_end(args);
-    return n;
-}
-
-GPAPI void qsort(void *base, gp_size_t count, gp_size_t size, int (*compare)(const void *, const void *)) {
-    gpcommon::sort_array(base, count, size, compare);
 }

@@ -49,7 +49,9 @@ Bytes cut(Bytes data, std::size_t size) {
 
 Bytes text(const std::string &s) { return Bytes(s.begin(), s.end()); }
 
-void write_programs(const fs::path &card, const Bytes &image, const Bytes &firmware) {
+// Firmware images, files with and without the kernel's marks, GXB and AXF
+// programs and files that are none, in the root.
+void write_root_files(const fs::path &card, const Bytes &image, const Bytes &firmware) {
     using namespace progfiles;
     write_file(card / "FIRMWARE.BIN", firmware);
     write_file(card / "SHORT.BIN", cut(firmware, 40000));
@@ -59,7 +61,12 @@ void write_programs(const fs::path &card, const Bytes &image, const Bytes &firmw
     write_file(card / "CALC.AXF", make_axf(image));
     write_file(card / "README.TXT", text("Not a program.\n"));
     write_file(card / "EMPTY.FXE", {});
+}
 
+// FXE programs: animated and plain, cut in the header and in the code part,
+// without a key, with a frame count beyond the file, with other magics.
+void write_fxe_files(const fs::path &card, const Bytes &image) {
+    using namespace progfiles;
     FxeFile paint;
     paint.app_name = "Paint";
     paint.author = "A. Painter";
@@ -88,7 +95,12 @@ void write_programs(const fs::path &card, const Bytes &image, const Bytes &firmw
     FxeFile wrong = plain;
     wrong.magic = "FXF ";
     write_file(card / "gpmm" / "WRONG.FXE", wrong.bytes());
+}
 
+// GXF programs: an icon of a height that is no multiple of 4, one too wide,
+// a file cut inside its icon, a long title with a NUL and a bent icon length.
+void write_gxf_files(const fs::path &card, const Bytes &image) {
+    using namespace progfiles;
     GxfFile clock;
     clock.title = "Clock";
     clock.width = 24;
@@ -106,7 +118,12 @@ void write_programs(const fs::path &card, const Bytes &image, const Bytes &firmw
     long_title.title = std::string("A title of more than thirty-two characters\0hidden", 49);
     long_title.icon_length = 24 * 18 + 1000;
     write_file(card / "gpmm" / "TITLE.GXF", long_title.bytes());
+}
 
+// GXE programs: two frames, none, a cut header, a negative width, another
+// format word.
+void write_gxe_files(const fs::path &card, const Bytes &image) {
+    using namespace progfiles;
     GxeFile racer;
     racer.title = "Road Racer";
     racer.text = "Second text of the racer";
@@ -196,7 +213,10 @@ int main(int argc, char **argv) {
         std::cerr << "proofcard: cannot read " << argv[3] << " or " << argv[4] << "\n";
         return 1;
     }
-    write_programs(card, image, firmware);
+    write_root_files(card, image, firmware);
+    write_fxe_files(card, image);
+    write_gxf_files(card, image);
+    write_gxe_files(card, image);
     write_pictures(card);
     write_plugins(card, std::vector<fs::path>(argv + 5, argv + argc));
 

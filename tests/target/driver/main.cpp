@@ -1,15 +1,7 @@
-// The proof driver's start, its output and the walk over the card.
+// The proof driver's start, its output and the walk over the card. The menu
+// shell's globals are the menu tests' (tests/menu/support/shell_globals.cpp).
 #include "proof.h"
 #include "shell.h"
-
-// The menu shell's globals, defined here as a program defines them.
-GpDrawSurface screen[2];
-u32 nflip = 1;
-u8 *background = NULL;
-const u8 *fond = NULL;
-const u8 *sound_start = NULL;
-u32 key = 0;
-u32 tick = 0;
 
 char reportLine[REPORT_LINE_SIZE];
 
