@@ -18,6 +18,8 @@ namespace gptarget {
 // The command line: --card DIR (the host folder that is gp:\), --index
 // FILE (its listing, see card.cpp), --flash IMAGE (the firmware image at
 // address 0), --path TEXT (the running program's path at the start).
+// Semihosting hands the command line over as one text, so its words are
+// split at spaces: paths with spaces cannot be given.
 struct Options {
     const char *card;
     const char *index;
