@@ -7,7 +7,11 @@
 #       A console program. Host: an executable in libexec/gpsim that gpsim
 #       runs, and its program image images/<name>.gxb. ARM: every object of
 #       the program and its libraries linked into arm/<name>.o, checked to
-#       need nothing but what the platform headers declare.
+#       need nothing but platform calls and compiler support routines; and
+#       that object linked with our start-up code, linker script and
+#       console stub layer (platform/target) into arm/images/<name>.elf,
+#       which runs under qemu-arm -cpu ti925t, and its program image
+#       arm/images/<name>.gxb (the bytes from 0x0C000000 on).
 #   gp_relocatable_object(name SOURCES ... [DEPENDS libs...])
 #       A deliverable object for other programs to link: objects/<name>.o
 #       (host) or arm/objects/<name>.o (ARM), linked with ld -r.
@@ -21,7 +25,12 @@ function(_gp_console_flags target)
   set_target_properties(${target} PROPERTIES CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF)
   target_compile_options(${target} PRIVATE -Wall -Wextra $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
   if(GP_ARM)
-    target_compile_options(${target} PRIVATE -Os -ffunction-sections -fdata-sections)
+    # The console CPU does not fault on an unaligned word load but rotates
+    # the word, and no emulator models that: every cast that raises the
+    # alignment a pointer needs is an error. So are the formatting calls'
+    # arguments that do not fit their formats.
+    target_compile_options(${target} PRIVATE -Os -ffunction-sections -fdata-sections
+      -Wcast-align=strict -Werror=cast-align -Werror=format)
   endif()
 endfunction()
 
@@ -36,6 +45,21 @@ function(_gp_relocate output check)
     COMMAND ${CMAKE_LINKER} -r -o ${output} ${ARGN}
     ${check_cmd}
     DEPENDS ${ARGN} ${GP_CHECK_SYMBOLS} ${GP_PLATFORM_HEADERS}
+    COMMAND_EXPAND_LISTS VERBATIM)
+endfunction()
+
+# ARM: links the relocatable program object into arm/images/<name>.elf
+# with the start-up code and the stub layer (target gptarget of
+# platform/target) and libgcc, and takes its program image out of it.
+function(_gp_target_image name object)
+  set(dir ${CMAKE_BINARY_DIR}/arm/images)
+  file(MAKE_DIRECTORY ${dir})
+  set(script ${CMAKE_SOURCE_DIR}/platform/target/console.ld)
+  add_custom_command(OUTPUT ${dir}/${name}.elf ${dir}/${name}.gxb
+    COMMAND ${CMAKE_CXX_COMPILER} -mcpu=arm920t -marm -nostdlib -T ${script} -Wl,--gc-sections
+      -Wl,-Map=${dir}/${name}.map -o ${dir}/${name}.elf $<TARGET_OBJECTS:gptarget> ${object} -lgcc
+    COMMAND ${CMAKE_OBJCOPY} -O binary ${dir}/${name}.elf ${dir}/${name}.gxb
+    DEPENDS ${object} gptarget $<TARGET_OBJECTS:gptarget> ${script}
     COMMAND_EXPAND_LISTS VERBATIM)
 endfunction()
 
@@ -68,7 +92,8 @@ function(gp_console_program name)
     set(out ${CMAKE_BINARY_DIR}/arm/${name}.o)
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/arm)
     _gp_relocate(${out} TRUE ${objects})
-    add_custom_target(${name}_arm ALL DEPENDS ${out})
+    _gp_target_image(${name} ${out})
+    add_custom_target(${name}_arm ALL DEPENDS ${out} ${CMAKE_BINARY_DIR}/arm/images/${name}.elf)
   else()
     add_executable(${name} ${A_SOURCES})
     _gp_console_flags(${name})

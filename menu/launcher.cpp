@@ -458,7 +458,8 @@ void GridClamp(int *selection, int *first, u32 count) {
         sel = (s64)count - 1;
     }
     if (sel < 0) sel = 0;
-    if (top > sel) top -= ((top - sel + GRID_COLUMNS - 1) / GRID_COLUMNS) * GRID_COLUMNS;
+    // Up by whole rows; top - sel lies below 2^31 here, so 32 bits divide it.
+    if (top > sel) top -= (s64)(((u32)(top - sel) + GRID_COLUMNS - 1) / GRID_COLUMNS) * GRID_COLUMNS;
     if (top < 0) top = 0;
     if (sel > top + GRID_CELLS - 1) top = sel - (GRID_CELLS - 1);
     *selection = (int)sel;

@@ -38,7 +38,7 @@ void style(int x, int y, const char *text, int colour, int outlineColour) {
 
 // The kernel length word as stored at 0x8000, not raised to a multiple of 4.
 static void ShowKernelSize(char *text) {
-    gm_sprintf(text, "Kernel size: %lu B", GpFlashWord(FW_KERNEL_LENGTH_OFFSET));
+    gm_sprintf(text, "Kernel size: %u B", GpFlashWord(FW_KERNEL_LENGTH_OFFSET));
     style(LIST_X, KERNEL_LINE_Y, text, COLOUR_RED, COLOUR_BLACK);
 }
 
@@ -54,7 +54,7 @@ static void ShowCount(const ModuleRecord *list, int count, char *text) {
 // Record index: its address, size and name on two lines.
 static void ShowRecord(int index, const ModuleRecord *record, char *text) {
     int y = FIRST_RECORD_Y + RECORD_STEP * index;
-    gm_sprintf(text, "* Module %02d @ %p : %lu B", index, record->address, record->size);
+    gm_sprintf(text, "* Module %02d @ 0x%x : %u B", index, record->address, record->size);
     style(LIST_X, y, text, COLOUR_YELLOW, COLOUR_RED);
     gm_sprintf(text, "   name: %s", record->name);
     style(LIST_X, y + NAME_LINE_OFFSET, text, COLOUR_BLUE, COLOUR_WHITE);

@@ -92,6 +92,8 @@ TEST(Text, SprintfTakesConsoleWidths) {
         {"mod%02d", {7}, "mod07"},
         {"[%5d|%-5d|%05u]", {42, 42, 42}, "[   42|42   |00042]"},
         {"%x %X %c%%", {0xBEEF, 0xBEEF, 'Z'}, "beef BEEF Z%"},
+        {"%d|%+d|% d", {0x80000000u, 5, 5}, "-2147483648|+5| 5"},
+        {"[%.4d|%6.3x|%-4d]", {7, 0xA, 9}, "[0007|   00a|9   ]"},
     };
     for (const auto &c : cases) {
         unsigned a[3] = {};
@@ -101,6 +103,9 @@ TEST(Text, SprintfTakesConsoleWidths) {
     }
     gm_sprintf(buf, "%-10s: %s|%s (%d KB)|%.3s", "Name", "x", "t", 12, "abcdef");
     EXPECT_STREQ(buf, "Name      : x|t (12 KB)|abc");
+    const char field[3] = {'a', 'b', 'c'};  // no NUL: the precision bounds the read
+    gm_sprintf(buf, "<%.3s>", field);
+    EXPECT_STREQ(buf, "<abc>");
 }
 
 TEST(Text, CompareAndLowercase) {
@@ -285,8 +290,8 @@ TEST(Flash, ReadsPastTheImageSeeErasedFlash) {
     h.set_flash(img);
     EXPECT_EQ(GpFlashWord(0x7FFFC), 0x00000012u);
     EXPECT_EQ(GpFlashWord(0x7FFFE), 0xFFFF0000u) << "half in the image, half erased";
-    EXPECT_EQ(GpFlashWord(GP_FLASH_MAPPED_SIZE - 2), 0xFFFFFFFFu);
-    EXPECT_EQ(GpFlashWord(0xFFFFFFFEu), 0xFFFFFFFFu) << "no wrap-around";
+    EXPECT_EQ(GpFlashWord(GP_FLASH_MAPPED_SIZE - 4), 0xFFFFFFFFu) << "the last mapped word";
+    EXPECT_EQ(GpFlashAddress(0xFFFFFFFFu), nullptr) << "no wrap-around";
     auto *p = static_cast<const u8 *>(GpFlashAddress(GP_FLASH_IMAGE_SIZE));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p[0], 0xFF);

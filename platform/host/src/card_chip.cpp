@@ -12,19 +12,7 @@
 #include "gphost/card.hpp"
 #include "gphost/layer.hpp"
 
-extern "C" {
-void (*SM_CHIP_EN)(void) = nullptr;
-void (*SM_CHIP_DIS)(void) = nullptr;
-void (*SM_CLE_EN)(void) = nullptr;
-void (*SM_CLE_DIS)(void) = nullptr;
-void (*SM_ALE_EN)(void) = nullptr;
-void (*SM_ALE_DIS)(void) = nullptr;
-void (*sm_write_gp32)(u8 value) = nullptr;
-u8 (*sm_read_gp32)(void) = nullptr;
-void (*sm_read_en_gp32)(void) = nullptr;
-void (*sm_read_dis_gp32)(void) = nullptr;
-void (*sm_busy_gp32)(void) = nullptr;
-}
+// The operation pointers themselves: platform/common/card_ops.cpp.
 
 namespace gphost::card {
 namespace {

@@ -14,6 +14,10 @@
 #include "console/card.h"
 #include "gphost/layer.hpp"
 
+// A 32-bit build without large-file support fails readdir with EOVERFLOW
+// on a 64-bit file system: the build defines _FILE_OFFSET_BITS=64.
+static_assert(sizeof(ino_t) == 8 && sizeof(off_t) == 8, "directory reads need large-file support");
+
 namespace gphost::card {
 
 Fd &Fd::operator=(Fd &&o) noexcept {

@@ -101,14 +101,17 @@ void plot(std::uint8_t *page, const Area &a, i64 x, i64 y, std::uint8_t colour) 
 }
 
 // The minor-axis offset of a line's pixel at `along` steps on its major
-// axis: the point nearest the exact line, halves rounded up. 128-bit, since
-// coordinates span the whole int range.
+// axis: the point nearest the exact line, halves rounded up, that is
+// floor((2 * along * minor + major) / (2 * major)). Coordinates span the
+// whole int range: along and |minor| are at most major (below 2^32), so
+// their product fits 64 unsigned bits, and is split by major into whole
+// steps and a rest.
 i64 minor_offset(i64 along, i64 major, i64 minor) {
-    __int128 num = static_cast<__int128>(2) * along * minor + major;
-    __int128 den = static_cast<__int128>(2) * major;
-    __int128 q = num / den;
-    if (num % den != 0 && num < 0) --q;
-    return static_cast<i64>(q);
+    auto m = static_cast<std::uint64_t>(major);
+    std::uint64_t product = static_cast<std::uint64_t>(along) * static_cast<std::uint64_t>(minor < 0 ? -minor : minor);
+    auto whole = static_cast<i64>(product / m);
+    std::uint64_t twice_rest = 2 * (product % m);
+    return minor < 0 ? -whole - (twice_rest > m ? 1 : 0) : whole + (twice_rest >= m ? 1 : 0);
 }
 
 // A slanted line, drawn only where it crosses the area; both end points

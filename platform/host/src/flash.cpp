@@ -43,13 +43,3 @@ GPAPI const void *GpFlashAddress(u32 address) {
     if (address >= GP_FLASH_MAPPED_SIZE) return nullptr;
     return gphost::flash().data() + address;
 }
-
-GPAPI u32 GpFlashWord(u32 address) {
-    auto &f = gphost::flash();
-    u32 w = 0;
-    for (int i = 3; i >= 0; --i) {
-        u64 a = static_cast<u64>(address) + i;
-        w = (w << 8) | (a < f.size() ? f[a] : 0xFFu);
-    }
-    return w;
-}

@@ -3,10 +3,12 @@
 // first character's x again. Every text drawn is journalled and traced.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
 #include "console/lcd.h"
+#include "gpcommon/console_text.hpp"
 #include "gphost/draw.hpp"
 #include "gphost/font.hpp"
 #include "gphost/layer.hpp"
@@ -47,24 +49,9 @@ void draw_text(std::uint8_t *page, const Area &a, int x, int y, const char *text
 
 // The text as a C string literal, for the trace.
 std::string quoted(const char *text) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (const char *p = text; *p; ++p) {
-        auto c = static_cast<unsigned char>(*p);
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out + "\"";
+    std::string out(4 * std::strlen(text) + 3, '\0');
+    out.resize(static_cast<std::size_t>(gpcommon::quote_text(out.data(), text) - out.data()));
+    return out;
 }
 
 // Lines of a text and the byte count of its longest line.

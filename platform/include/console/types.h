@@ -4,7 +4,8 @@
  * Console code includes only the headers under console/ and its own
  * headers; it builds freestanding for the console CPU and on the PC.
  * Every platform call is declared with GPAPI, one declaration a line, so
- * that the build can list what the platform offers.
+ * that the build can list what the platform offers; what only the PC's
+ * console layer offers is declared with GP_PC_API.
  */
 #ifndef CONSOLE_TYPES_H
 #define CONSOLE_TYPES_H
@@ -18,6 +19,19 @@
 #define GP_BEGIN_DECLS
 #define GP_END_DECLS
 #endif
+#define GP_PC_API GPAPI
+
+/* 1 when console code is built for the console itself (the console CPU
+ * with no operating system below it): the bios's memory places are then
+ * read where they lie. 0 on the PC, where the console layer stands in. */
+#if defined(__arm__) && !defined(__linux__)
+#define GP_ON_CONSOLE 1
+#else
+#define GP_ON_CONSOLE 0
+#endif
+
+/* Checks the arguments of a formatting call against its format. */
+#define GP_PRINTF(format_index, first_argument) __attribute__((format(printf, format_index, first_argument)))
 
 typedef unsigned char u8;
 typedef signed char s8;
