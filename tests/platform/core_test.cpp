@@ -201,6 +201,32 @@ TEST(Keys, BadScriptsAreRefusedWithTheLine) {
     }
 }
 
+// Run time does not wrap: a script whose cursor would pass the largest
+// tick is refused at the line that would take it there, so no event ends
+// before it starts and 'at' cannot be made to move back.
+TEST(Keys, TimesThatWouldWrapAreRefusedAtTheirLine) {
+    struct Case {
+        const char *script;
+        const char *line;
+    } cases[] = {
+        {"wait 18446744073709551615\nhold A 5\n", "line 2: "},
+        {"wait 18446744073709551615\nwait 1\n", "line 2: "},
+        {"wait 18446744073709551000\nhold A 1000\nat 5\n", "line 2: "},
+        {"at 18446744073709551615\npress A\n", "line 2: "},
+        {"hold B 18446744073709551615\nhold A 1\n", "line 2: "},
+    };
+    for (const auto &c : cases) {
+        gphost::KeyScriptState k{};
+        std::string err;
+        EXPECT_FALSE(gphost::parse_key_script(c.script, &k, &err)) << c.script;
+        EXPECT_EQ(err.rfind(c.line, 0), 0u) << c.script << ": " << err;
+    }
+    // Up to the largest tick itself is a time like any other.
+    gphost::KeyScriptState k{};
+    std::string err;
+    EXPECT_TRUE(gphost::parse_key_script("wait 18446744073709551000\nhold A 615\n", &k, &err)) << err;
+}
+
 TEST(Bios, AcceptedStartKeepsPathAndClockAndEndsTheProgram) {
     Harness h;
     auto r = h.run([] {

@@ -77,6 +77,10 @@ bool parse_key_script(const std::string &text, KeyScriptState *out, std::string 
         cursor += ticks;
         return true;
     };
+    // Run time never wraps: a step that would take the cursor past the
+    // largest tick is refused.
+    auto fits = [&](std::uint64_t ticks) { return ticks <= UINT64_MAX - cursor; };
+    const char *kTooFar = "the time goes past the largest tick (2^64 - 1)";
     while (std::getline(lines, line)) {
         ++number;
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
@@ -89,10 +93,13 @@ bool parse_key_script(const std::string &text, KeyScriptState *out, std::string 
         std::uint32_t keys = 0;
         if (k->has_end) return fail("nothing may follow 'end'");
         if (cmd == "wait" && w.size() == 2 && parse_number(w[1], &n)) {
+            if (!fits(n)) return fail(kTooFar);
             cursor += n;
         } else if (cmd == "hold" && w.size() == 3 && parse_keys(w[1], &keys) && parse_number(w[2], &n)) {
+            if (!fits(n)) return fail(kTooFar);
             if (!add_event(keys, n)) return fail("too many key events");
         } else if (cmd == "press" && w.size() == 2 && parse_keys(w[1], &keys)) {
+            if (!fits(kPressHold + kPressRelease)) return fail(kTooFar);
             if (!add_event(keys, kPressHold)) return fail("too many key events");
             cursor += kPressRelease;
         } else if (cmd == "shot" && w.size() == 2) {
