@@ -248,7 +248,7 @@ const char *reason_text(EndReason r) {
         case EndReason::Exit: return "the program ended (GpAppExit)";
         case EndReason::Executed: return "handed over";
         case EndReason::External: return "a console program was started, which cannot run here";
-        case EndReason::ScriptOver: return "the key script ran out";
+        case EndReason::ScriptOver: return "the key script ended the run";
         case EndReason::TickLimit: return "the tick limit was reached";
         case EndReason::Error: return "error";
         case EndReason::None: break;
@@ -355,6 +355,8 @@ int main(int argc, char **argv) {
         if (r == EndReason::Error) {
             std::fprintf(stderr, "gpsim: %s: %s\n", name.c_str(), s->bios.end_message);
             status = 1;
+        } else if (r == EndReason::ScriptOver && s->bios.end_message[0]) {
+            std::printf("gpsim: %s: %s\n", name.c_str(), s->bios.end_message);
         } else {
             std::printf("gpsim: %s: %s\n", name.c_str(), reason_text(r));
         }

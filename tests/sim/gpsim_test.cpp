@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "gphost/program_image.hpp"
 #include "testutil.hpp"
@@ -111,12 +112,32 @@ TEST(Gpsim, BadArgumentsAndImagesGiveAMessageAndAStatus) {
     }
 }
 
-TEST(Gpsim, RunEndsWhenTheKeyScriptIsOver) {
-    TempDir t;
-    testutil::write_text(t / "keys", "wait 100\nshot early\nend\n");
-    Output r = testutil::run(kGpsim, {"--program", image("poller"), "--keys", (t / "keys").string(), "--shots",
-                                      (t / "s").string()});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("poller: the key script ran out"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("100 ticks"), std::string::npos) << r.out;
+// The run's end message says what ended it, and the idle countdown starts
+// when the script's cursor has passed its last command.
+TEST(Gpsim, RunEndsWhenTheKeyScriptIsOverSayingHow) {
+    struct Case {
+        const char *script;  // null: no --keys
+        std::vector<std::string> extra;
+        const char *says;
+        const char *ticks;
+    } cases[] = {
+        {"wait 100\nshot early\nend\n", {}, "poller: the key script's 'end' (line 3) ended the run", "100 ticks"},
+        {"wait 1000\n", {"--idle-end", "100"},
+         "poller: the key script ran out at tick 1000, and the program went on for 100 more", "1100 ticks"},
+        {nullptr, {"--idle-end", "200"}, "poller: no key script was given, and the program went on for 200 ticks",
+         "200 ticks"},
+    };
+    for (const auto &c : cases) {
+        TempDir t;
+        std::vector<std::string> args = {"--program", image("poller"), "--shots", (t / "s").string()};
+        if (c.script) {
+            testutil::write_text(t / "keys", c.script);
+            args.insert(args.end(), {"--keys", (t / "keys").string()});
+        }
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        Output r = testutil::run(kGpsim, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(", " + std::string(c.ticks) + ", "), std::string::npos) << r.out;
+    }
 }
