@@ -36,6 +36,10 @@ extern "C" void __wrap_GpSurfaceFlip(GpDrawSurface *surface) {
 
 namespace {
 
+// A page flip takes effect at the display's next refresh (60 Hz), so the
+// launcher's flips fall up to one refresh later than its pass began.
+constexpr std::uint32_t kRefresh = 17;
+
 Bytes tail(const Bytes &b, std::size_t from) { return from >= b.size() ? Bytes{} : Bytes(b.begin() + static_cast<long>(from), b.end()); }
 
 int pixel(const Bytes &page, int x, int y) { return page[static_cast<std::size_t>(x) * 240 + (239 - y)]; }
@@ -365,7 +369,7 @@ TEST_F(LauncherLoop, RefusedStartShowsTheFailureForAThousandTicks) {
         }
         EXPECT_EQ(m.page, shown);
         EXPECT_GE(next_flip - m.tick, 1000u);
-        EXPECT_LE(next_flip - m.tick, 1010u);
+        EXPECT_LE(next_flip - m.tick, 1010u + kRefresh);
     }
     EXPECT_EQ(h.journal().exits, 0);
 }
@@ -430,15 +434,15 @@ TEST_F(LauncherLoop, TimersBlinkAndAnimate) {
     EXPECT_EQ(frames_seen[0], 2) << "the animation starts on frame 1";
     ASSERT_GE(blink_changes.size(), 8u);
     // The timers are looked at after each pass's 300 ticks, so a frame
-    // lasts from 900 to 1,200 ticks.
+    // lasts from 900 to 1,200 ticks, and its flip waits for a refresh.
     ASSERT_GE(frame_changes.size(), 8u);
     for (std::size_t i = 1; i < blink_changes.size(); ++i) {
         EXPECT_GE(blink_changes[i] - blink_changes[i - 1], 1200u);
-        EXPECT_LE(blink_changes[i] - blink_changes[i - 1], 1200u + 300u + 10u);
+        EXPECT_LE(blink_changes[i] - blink_changes[i - 1], 1200u + 300u + 10u + kRefresh);
     }
     for (std::size_t i = 1; i < frame_changes.size(); ++i) {
         EXPECT_GE(frame_changes[i] - frame_changes[i - 1], 900u);
-        EXPECT_LE(frame_changes[i] - frame_changes[i - 1], 900u + 300u + 10u);
+        EXPECT_LE(frame_changes[i] - frame_changes[i - 1], 900u + 300u + 10u + kRefresh);
     }
     for (std::size_t i = 1; i < frames_seen.size(); ++i)
         if (frames_seen[i] != frames_seen[i - 1]) {

@@ -609,7 +609,9 @@ TEST(LcdText, TextsAreJournalledAndTraced) {
     EXPECT_EQ(t.tick, 1234u);
     EXPECT_NE(trace.find("[      1234] text \"Hi \\\"you\\\"\\n\\xf1\" at 5,-3 colour 255 page 1\n"), std::string::npos)
         << trace;
-    EXPECT_NE(trace.find("[      1234] flip page 1\n"), std::string::npos) << trace;
+    // The flip takes effect at the display's first refresh, 17 ticks into
+    // the run (1,000 / 60 rounded up), and is traced then.
+    EXPECT_NE(trace.find("[      1251] flip page 1\n"), std::string::npos) << trace;
 }
 
 TEST(Screenshot, PaletteAndColourWords) {
