@@ -13,6 +13,7 @@
 #include "gphost/harness.hpp"
 #include "gphost/keyscript.hpp"
 #include "gphost/program_image.hpp"
+#include "gphost/sha256.hpp"
 #include "testutil.hpp"
 
 using gphost::EndReason;

@@ -10,6 +10,7 @@
 
 #include "gphost/program_image.hpp"
 #include "gphost/screenshot.hpp"
+#include "gphost/sha256.hpp"
 #include "testutil.hpp"
 #include "writers.hpp"
 

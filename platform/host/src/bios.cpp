@@ -9,6 +9,7 @@
 #include "gphost/heap.hpp"
 #include "gphost/layer.hpp"
 #include "gphost/program_image.hpp"
+#include "gphost/sha256.hpp"
 
 namespace {
 
