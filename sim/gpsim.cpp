@@ -362,11 +362,11 @@ int main(int argc, char **argv) {
         }
         if (r == EndReason::External) {
             const StartReport &st = s->bios.last_start;
-            std::printf("gpsim: started path %s%s%s, length word 0x%08x, image %s bytes, sha256 %s\n",
-                        st.path_null ? "" : "\"", st.path_null ? "null" : st.path, st.path_null ? "" : "\"",
-                        st.length_word,
-                        st.image_size_known ? std::to_string(st.image_size).c_str() : "(unknown)",
-                        st.image_size_known ? st.sha256 : "(unknown)");
+            std::string image = st.image_size_known
+                                    ? std::to_string(st.image_size) + " bytes, sha256 " + st.sha256
+                                    : std::string("size unknown");
+            std::printf("gpsim: started path %s%s%s, length word 0x%08x, image %s\n", st.path_null ? "" : "\"",
+                        st.path_null ? "null" : st.path, st.path_null ? "" : "\"", st.length_word, image.c_str());
             std::printf("gpsim: kept path \"%s\"\n", s->bios.running_path);
         }
         break;

@@ -378,13 +378,23 @@ TEST(Bios, RefusedStartReturnsAndTheNextOneWithoutPathSetKeepsNoPath) {
     EXPECT_STREQ(GpRunningPath(), "");
 }
 
+// A program's own static array, like a stored program block.
+u8 g_stored_block[300];
+
+// The image size is known wherever the block's extent is: a heap block's,
+// and a static array's (from the program's symbol table); a block on the
+// stack has none. The trace gives it in one format.
 TEST(Bios, StartOfARealConsoleProgramIsReported) {
     Harness h;
-    static u8 block[300];
-    std::memset(block, 0x11, sizeof block);
-    auto r = h.run([] { GpAppExecute(block, nullptr); });
+    h.set_trace(true);
+    std::FILE *out = std::tmpfile();
+    gphost::set_trace_stream(out);
+    std::memset(g_stored_block, 0x11, sizeof g_stored_block);
+    auto r = h.run([] { GpAppExecute(g_stored_block, nullptr); });
     EXPECT_EQ(r.reason, EndReason::External);
-    EXPECT_FALSE(h.journal().execs[0].image_size_known) << "a block outside the heap has no known size";
+    ASSERT_TRUE(h.journal().execs[0].image_size_known) << "a static array's extent is known";
+    EXPECT_EQ(h.journal().execs[0].image, std::vector<u8>(296, 0x11));
+    EXPECT_EQ(std::string(h.state().bios.last_start.sha256), gphost::sha256_hex(g_stored_block + 4, 296));
     r = h.run([] {
         auto *b = static_cast<u8 *>(gm_malloc(104));
         GpAppExecute(b, "gp:\\X");
@@ -392,6 +402,23 @@ TEST(Bios, StartOfARealConsoleProgramIsReported) {
     EXPECT_EQ(r.reason, EndReason::External);
     EXPECT_EQ(h.journal().execs[1].image.size(), 100u);
     EXPECT_EQ(h.state().bios.last_start.image_size, 100u);
+    r = h.run([] {
+        u8 on_stack[64] = {};
+        GpAppExecute(on_stack, nullptr);
+    });
+    EXPECT_EQ(r.reason, EndReason::External);
+    EXPECT_FALSE(h.journal().execs[2].image_size_known) << "a block on the stack has no known extent";
+    EXPECT_FALSE(h.state().bios.last_start.image_size_known);
+    gphost::set_trace_stream(nullptr);
+    std::rewind(out);
+    std::string trace;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, out)) trace += buf;
+    std::fclose(out);
+    EXPECT_NE(trace.find("execute path=null length=0x11111111 image=296 bytes program=-\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("execute path=\"gp:\\X\" length=0xa5a5a5a5 image=100 bytes program=-\n"), std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("execute path=null length=0x00000000 image=unknown program=-\n"), std::string::npos) << trace;
 }
 
 TEST(Bios, ExitEndsTheProgram) {

@@ -65,7 +65,9 @@ TEST(PluginChain, TheMenuWayStartsAGxeProgramThroughTheStarterAndItsRunner) {
     auto r = card.run();
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(says(r, "plghost handed over to GXEBOOT (path \"\")")) << r.out;
-    EXPECT_TRUE(says(r, "execute path=null length=0x00000000 image=? bytes program=axerunner")) << r.out;
+    // The stored block is a static array of the starter: its 189,676 bytes less
+    // the length word.
+    EXPECT_TRUE(says(r, "execute path=null length=0x00000000 image=189672 bytes program=axerunner")) << r.out;
     EXPECT_TRUE(says(r, "GXEBOOT handed over to axerunner (path \"\")")) << r.out;
     EXPECT_TRUE(says(r, "started path \"gp:\\game\\SPACE\", length word 0xa5a5a5a5, image 500 bytes, sha256 " +
                             gphost::sha256_hex(gxe.rest.data(), gxe.rest.size())))
