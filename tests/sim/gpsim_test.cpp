@@ -141,3 +141,23 @@ TEST(Gpsim, RunEndsWhenTheKeyScriptIsOverSayingHow) {
         EXPECT_NE(r.out.find(", " + std::string(c.ticks) + ", "), std::string::npos) << r.out;
     }
 }
+
+// Output files are checked before the run starts: an E2PROM file in a
+// folder that does not exist stops gpsim before any program runs.
+TEST(Gpsim, OutputPathsAreCheckedBeforeTheRun) {
+    TempDir t;
+    Output r = testutil::run(kGpsim, {"--program", image("ping"), "--e2prom", (t / "none" / "e2prom").string(),
+                                      "--shots", (t / "s").string()});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find("cannot write E2PROM file '" + (t / "none" / "e2prom").string() + "'"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("boot"), std::string::npos) << "no program ran\n" << r.out;
+    EXPECT_FALSE(std::filesystem::exists(t / "s" / "final.png"));
+
+    // An E2PROM file that can be written is not changed by the check.
+    testutil::write_file(t / "e2", std::vector<std::uint8_t>(4096, 0x42));
+    r = testutil::run(kGpsim, {"--program", image("poller"), "--e2prom", (t / "e2").string(), "--max-ticks", "10",
+                               "--shots", (t / "s").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testutil::read_file(t / "e2"), std::vector<std::uint8_t>(4096, 0x42));
+}
