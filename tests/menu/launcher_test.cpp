@@ -255,6 +255,30 @@ TEST_F(LauncherLoop, HeldKeysActOnEveryPass) {
     EXPECT_EQ(frame, 0) << "any key sets the animation back to its first frame";
 }
 
+// A tap of RIGHT in the idle launcher moves the choice once and plays the
+// cursor sound once, whenever it comes: inside a pass's 300-tick wait, in
+// the key poll, or just as a timer ends the poll (the keys are read again
+// only after the next pass's wait); so does the tap of B that follows. The
+// idle launcher passes every 1,200 ticks (the blink timer), so taps at
+// 1,200 ticks in a row meet every phase of a pass.
+TEST_F(LauncherLoop, ATapInTheIdleLauncherIsTakenOnceAtEveryPhaseOfAPass) {
+    put_programs(5);
+    std::vector<std::uint32_t> missed, doubled, not_left;
+    for (std::uint32_t at = 1500; at < 1500 + 1200; ++at) {
+        h.journal().clear();
+        gphost::RunResult r = launch("at " + std::to_string(at) + "\npress RIGHT\npress B\n");
+        std::size_t sounds = cursor_sounds();
+        if (sounds == 0)
+            missed.push_back(at);
+        else if (sounds > 1 || last_title() != "T01")
+            doubled.push_back(at);
+        if (!r.returned) not_left.push_back(at);
+    }
+    EXPECT_TRUE(missed.empty()) << missed.size() << " taps of RIGHT missed, the first at " << missed.front();
+    EXPECT_TRUE(doubled.empty()) << doubled.size() << " taps of RIGHT taken twice, the first at " << doubled.front();
+    EXPECT_TRUE(not_left.empty()) << not_left.size() << " taps of B missed, the first after RIGHT at " << not_left.front();
+}
+
 // Panel lines: the title when it is not the file name, the author when
 // there is one, then the file name and size in KB (rounded down).
 TEST_F(LauncherLoop, PanelShowsTitleAuthorNameAndSize) {
