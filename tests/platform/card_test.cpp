@@ -243,6 +243,31 @@ TEST_F(Card, ListingOrderNavigationEntriesAndHiddenNames) {
     EXPECT_EQ(trace.count("\"a.b\" in gp:\\ has the name of \"A.B\" in another case"), 1u);
 }
 
+// Of host names that differ only in case, the first in byte order of the
+// stored names (upper-case letters before lower-case) is the card's entry:
+// listed, and named by every path in any case; the others stay hidden. When
+// it goes, the next takes its place.
+TEST_F(Card, OfNamesThatClashButForCaseTheFirstInByteOrderIsTheEntry) {
+    file("dup.txt", "lower");
+    file("Dup.Txt", "mixed");
+    file("DUP.TXT", "upper");
+    TraceCapture trace(h);
+    mounted([&] {
+        EXPECT_EQ(names("gp:\\"), std::vector<std::string>{"DUP.TXT"});
+        for (const char *path : {"gp:\\dup.txt", "gp:\\DUP.TXT", "gp:\\Dup.txt"}) {
+            GpFileHandle f = 0;
+            ASSERT_EQ(GpFileOpen(path, GP_FILE_READ, &f), GP_CARD_OK) << path;
+            EXPECT_EQ(read_all(f), "upper") << path;
+            GpFileClose(f);
+        }
+        EXPECT_EQ(GpFileRemove("gp:\\dup.txt"), GP_CARD_OK);
+        EXPECT_EQ(names("gp:\\"), std::vector<std::string>{"Dup.Txt"});
+    });
+    EXPECT_FALSE(fs::exists(root / "DUP.TXT"));
+    EXPECT_EQ(testutil::read_text(root / "dup.txt"), "lower") << "a hidden name is never touched";
+    EXPECT_EQ(trace.count("\"dup.txt\" in gp:\\ has the name of \"DUP.TXT\" in another case"), 1u);
+}
+
 TEST_F(Card, ListingCallsAndTheirSlots) {
     for (const char *n : {"A1", "B22.X", "C333.YY", "ABCDEFGH.IJK"}) file(std::string("dir/") + n);
     mounted([&] {
@@ -430,10 +455,10 @@ TEST_F(Card, RemoveGetSizeAndAttributes) {
         EXPECT_EQ(GpFileAttr("gp:\\a.txt", &a), GP_CARD_OK);
         EXPECT_EQ(a.attributes, GP_ATTR_ARCHIVE);
         EXPECT_EQ(a.size, 5u);
+        // The attribute comes from the file's mode bits, so it holds when
+        // the tests run as root, who may write the file all the same.
         EXPECT_EQ(GpFileAttr("gp:\\ro.txt", &a), GP_CARD_OK);
-        if (geteuid() != 0) {  // root may write anything
-            EXPECT_EQ(a.attributes, GP_ATTR_ARCHIVE | GP_ATTR_READONLY);
-        }
+        EXPECT_EQ(a.attributes, GP_ATTR_ARCHIVE | GP_ATTR_READONLY);
         EXPECT_EQ(GpFileAttr("gp:\\a.txt", nullptr), GP_CARD_ERR_BAD_ARG);
 
         EXPECT_EQ(GpFileRemove("gp:\\d"), GP_CARD_ERR_DENIED);
