@@ -161,3 +161,36 @@ TEST(Gpsim, OutputPathsAreCheckedBeforeTheRun) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(testutil::read_file(t / "e2"), std::vector<std::uint8_t>(4096, 0x42));
 }
+
+// The key-script example of the README, run on the sample firmware and card
+// as it says: its shot second-entry shows the second entry of the list
+// (CALC.AXF, second by title), and its shot options the options screen.
+TEST(Gpsim, TheReadmeKeyScriptExampleShowsWhatItSays) {
+    std::string readme = testutil::read_text(std::filesystem::path(GP_SOURCE_DIR) / "README.md");
+    const std::string intro = "On the sample firmware and card:\n\n```\n";
+    std::size_t from = readme.find(intro);
+    ASSERT_NE(from, std::string::npos) << "the README has the example";
+    from += intro.size();
+    std::size_t to = readme.find("```", from);
+    ASSERT_NE(to, std::string::npos);
+    TempDir t;
+    testutil::write_text(t / "example.keys", readme.substr(from, to - from));
+    std::filesystem::copy(testutil::build_path("sample-card"), t / "card", std::filesystem::copy_options::recursive);
+    Output r = testutil::run(kGpsim, {"--flash", testutil::build_path("sample/fw.bin"), "--card", (t / "card").string(),
+                                      "--keys", (t / "example.keys").string(), "--shots", (t / "s").string(), "--trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::size_t second = r.out.find("] shot second-entry ");
+    std::size_t options = r.out.find("] shot options ");
+    ASSERT_NE(second, std::string::npos) << r.out;
+    ASSERT_NE(options, std::string::npos) << r.out;
+    // The panel's last line before the shot names the chosen entry.
+    std::size_t panel = r.out.rfind(" at 87,188 ", second);
+    ASSERT_NE(panel, std::string::npos);
+    std::size_t line = r.out.rfind('\n', panel) + 1;
+    EXPECT_NE(r.out.substr(line, panel - line).find("text \"CALC.AXF ("), std::string::npos)
+        << r.out.substr(line, panel - line);
+    EXPECT_NE(r.out.substr(second, options - second).find("text \"Autorun\""), std::string::npos)
+        << "the options screen is drawn between the two shots";
+    EXPECT_TRUE(std::filesystem::exists(t / "s" / "second-entry.png"));
+    EXPECT_TRUE(std::filesystem::exists(t / "s" / "options.png"));
+}
