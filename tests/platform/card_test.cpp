@@ -15,6 +15,7 @@
 #include "gphost/card.hpp"
 #include "gphost/harness.hpp"
 #include "testutil.hpp"
+#include "trace_capture.hpp"
 
 namespace fs = std::filesystem;
 using gphost::CardChipState;
@@ -78,35 +79,6 @@ u32 attr_of(const char *path, int *rc) {
     *rc = GpFileAttr(path, &a);
     return a.attributes;
 }
-
-// Captures the trace of what runs while it lives.
-class TraceCapture {
-public:
-    explicit TraceCapture(Harness &h) : f_(open_memstream(&buf_, &len_)) {
-        h.set_trace(true);
-        gphost::set_trace_stream(f_);
-    }
-    ~TraceCapture() {
-        gphost::set_trace_stream(nullptr);
-        std::fclose(f_);
-        std::free(buf_);
-    }
-    std::string text() {
-        std::fflush(f_);
-        return std::string(buf_, len_);
-    }
-    std::size_t count(const std::string &what) {
-        std::string t = text();
-        std::size_t n = 0;
-        for (std::size_t p = t.find(what); p != std::string::npos; p = t.find(what, p + 1)) ++n;
-        return n;
-    }
-
-private:
-    char *buf_ = nullptr;
-    std::size_t len_ = 0;
-    std::FILE *f_;
-};
 
 }  // namespace
 

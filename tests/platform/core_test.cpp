@@ -15,6 +15,7 @@
 #include "gphost/program_image.hpp"
 #include "gphost/sha256.hpp"
 #include "testutil.hpp"
+#include "trace_capture.hpp"
 
 using gphost::EndReason;
 using gphost::Harness;
@@ -276,6 +277,14 @@ TEST(Keys, BadScriptsAreRefusedSayingWhatIsWrong) {
         {"jump 3\n", "line 1: unknown command 'jump'"},
         {"press\n", "'press' is written 'press KEYS'"},
         {"end now\n", "'end' is written 'end'"},
+        // Run time does not wrap: a step that would take the cursor past the
+        // largest tick is refused, so no hold ends before it starts and 'at'
+        // cannot be made to move back.
+        {"wait 18446744073709551615\nhold A 5\n", "line 2: the time goes past the largest tick"},
+        {"wait 18446744073709551615\nwait 1\n", "line 2: the time goes past the largest tick"},
+        {"wait 18446744073709551000\nhold A 1000\nat 5\n", "line 2: the time goes past the largest tick"},
+        {"at 18446744073709551615\npress A\n", "line 2: the time goes past the largest tick"},
+        {"hold B 18446744073709551615\nhold A 1\n", "line 2: the time goes past the largest tick"},
     };
     for (const auto &c : cases) {
         gphost::KeyScriptState k{};
@@ -284,6 +293,10 @@ TEST(Keys, BadScriptsAreRefusedSayingWhatIsWrong) {
         EXPECT_NE(err.find(c.says), std::string::npos) << c.script << ": " << err;
         EXPECT_EQ(err.rfind("line ", 0), 0u) << c.script << ": " << err;
     }
+    // Up to the largest tick itself is a time like any other.
+    gphost::KeyScriptState k{};
+    std::string err;
+    EXPECT_TRUE(gphost::parse_key_script("wait 18446744073709551000\nhold A 615\n", &k, &err)) << err;
 }
 
 // A shot's name is the file's name without ".png": "shot x.png" writes
@@ -299,32 +312,6 @@ TEST(Keys, AShotNameMayEndInItsFileEnding) {
     for (const char *name : {"x.png", "Y.png", "z.png"}) EXPECT_TRUE(std::filesystem::exists(dir.path() / name)) << name;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png.png"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "Y.PNG.png"));
-}
-
-// Run time does not wrap: a script whose cursor would pass the largest
-// tick is refused at the line that would take it there, so no event ends
-// before it starts and 'at' cannot be made to move back.
-TEST(Keys, TimesThatWouldWrapAreRefusedAtTheirLine) {
-    struct Case {
-        const char *script;
-        const char *line;
-    } cases[] = {
-        {"wait 18446744073709551615\nhold A 5\n", "line 2: "},
-        {"wait 18446744073709551615\nwait 1\n", "line 2: "},
-        {"wait 18446744073709551000\nhold A 1000\nat 5\n", "line 2: "},
-        {"at 18446744073709551615\npress A\n", "line 2: "},
-        {"hold B 18446744073709551615\nhold A 1\n", "line 2: "},
-    };
-    for (const auto &c : cases) {
-        gphost::KeyScriptState k{};
-        std::string err;
-        EXPECT_FALSE(gphost::parse_key_script(c.script, &k, &err)) << c.script;
-        EXPECT_EQ(err.rfind(c.line, 0), 0u) << c.script << ": " << err;
-    }
-    // Up to the largest tick itself is a time like any other.
-    gphost::KeyScriptState k{};
-    std::string err;
-    EXPECT_TRUE(gphost::parse_key_script("wait 18446744073709551000\nhold A 615\n", &k, &err)) << err;
 }
 
 TEST(Bios, AcceptedStartKeepsPathAndClockAndEndsTheProgram) {
@@ -386,9 +373,7 @@ u8 g_stored_block[300];
 // stack has none. The trace gives it in one format.
 TEST(Bios, StartOfARealConsoleProgramIsReported) {
     Harness h;
-    h.set_trace(true);
-    std::FILE *out = std::tmpfile();
-    gphost::set_trace_stream(out);
+    TraceCapture capture(h);
     std::memset(g_stored_block, 0x11, sizeof g_stored_block);
     auto r = h.run([] { GpAppExecute(g_stored_block, nullptr); });
     EXPECT_EQ(r.reason, EndReason::External);
@@ -409,12 +394,7 @@ TEST(Bios, StartOfARealConsoleProgramIsReported) {
     EXPECT_EQ(r.reason, EndReason::External);
     EXPECT_FALSE(h.journal().execs[2].image_size_known) << "a block on the stack has no known extent";
     EXPECT_FALSE(h.state().bios.last_start.image_size_known);
-    gphost::set_trace_stream(nullptr);
-    std::rewind(out);
-    std::string trace;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, out)) trace += buf;
-    std::fclose(out);
+    std::string trace = capture.text();
     EXPECT_NE(trace.find("execute path=null length=0x11111111 image=296 bytes program=-\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("execute path=\"gp:\\X\" length=0xa5a5a5a5 image=100 bytes program=-\n"), std::string::npos)
         << trace;
