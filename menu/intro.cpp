@@ -3,7 +3,6 @@
 
 #include "options.h"
 #include "pictures.h"
-#include "wait.h"
 #include "window.h"
 
 namespace {
@@ -44,12 +43,9 @@ void Intro(void) {
     nflip = 1;
     MainWindow(1);
     ShowLogo();
-    // Frame i is shown INTRO_FRAME_TICKS * i ticks after the first, as a
-    // page flip that waits for the display's refresh would show it.
-    u32 start = GpTickCountGet();
+    // No wait between frames: the page flip paces them.
     for (int i = 0; i < INTRO_FRAMES; ++i) {
         DrawSlideFrame(i);
-        if (i) WaitUntil(start + INTRO_FRAME_TICKS * i);
         FlipScreen();
     }
 }

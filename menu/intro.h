@@ -7,9 +7,6 @@
 
 #include "shell.h"
 
-/* Ticks from one frame of the slide to the next: about one display
- * refresh, so the 161 frames take as long as the start-up sound. */
-#define INTRO_FRAME_TICKS 16
 /* Frames of the slide: the halves move one column a frame, from wholly
  * off the screen (frame 0) to meeting in the middle. */
 #define INTRO_FRAMES 161

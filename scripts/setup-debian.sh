@@ -8,6 +8,6 @@ $sudo apt-get update
 $sudo apt-get install -y --no-install-recommends \
   cmake ninja-build g++ make pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  libpng-dev libopenmpt-dev \
+  libpng-dev libopenmpt-dev nettle-dev \
   gcc-arm-none-eabi binutils-arm-none-eabi \
   qemu-user

@@ -4,6 +4,7 @@
 // console program at a time; a program hands over to the next through
 // GpAppExecute, and the run ends with GpAppExit, a start of a real console
 // program, or the end of the key script.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,20 +54,22 @@ void usage(std::FILE *out) {
         "  --path TEXT         running path kept for the program started with --program\n"
         "  --card DIR          host directory that is the card (default: no card)\n"
         "  --card-chip FILE    the card chip's maker, device, ID area and spare bytes (key=value lines)\n"
-        "  --e2prom FILE       E2PROM contents, kept from one run to the next\n"
+        "  --e2prom FILE       E2PROM contents, kept from one run to the next (checked before the run)\n"
         "  --keys FILE         key script\n"
         "  --shots DIR         screenshot folder (default gpsim-shots)\n"
         "  --shot-every-flip   a screenshot at every page flip\n"
         "  --wav FILE          write the run's sound to a WAV file\n"
-        "  --trace             trace bios calls, files, sounds and texts drawn\n"
+        "  --trace             trace bios calls, card mounts, files created, written and removed,\n"
+        "                      failed card calls, pages shown, sounds and texts drawn\n"
         "  --fail-starts[=N]   program starts fail (all, or the first N)\n"
         "  --start-tick N      value of the tick counter at power-on\n"
-        "  --idle-end N        ticks of polling after the key script before the run ends (default 10000, 0 never)\n"
+        "  --idle-end N        ticks the run goes on after the key script's last command (default 10000, 0 never)\n"
         "  --max-ticks N       end the run after N ticks\n"
         "  --heap BYTES        heap of each program (default 7 MB)\n"
         "  --max-starts N      end the run after N program starts (default 1000)\n"
-        "  --timeout SECONDS   wall-clock limit of one program (default 600)\n"
-        "  --programs DIR      folder of the host programs\n",
+        "  --timeout SECONDS   wall-clock limit of each program of the run, not of the run (default 600)\n"
+        "  --programs DIR      folder of the host programs (default: $GPSIM_PROGRAMS, else\n"
+        "                      ../libexec/gpsim beside the folder of gpsim)\n",
         out);
     gpsim::link::usage(out);
 }
@@ -212,6 +215,36 @@ std::string kernel_program(const std::vector<std::uint8_t> &flash, const std::st
     return name;
 }
 
+// An output file that the run writes at its end can be written: an
+// existing one is opened for writing (and left as it is), a new one is
+// made and removed again. A message when it cannot.
+std::string check_output_file(const std::string &path, const char *what) {
+    auto problem = [&](int err) { return std::string("cannot write ") + what + " '" + path + "': " + std::strerror(err); };
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return std::string(what) + " '" + path + "' is not a file";
+        int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return problem(errno);
+        close(fd);
+        return "";
+    }
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return problem(errno);
+    close(fd);
+    unlink(path.c_str());
+    return "";
+}
+
+// The screenshot folder takes files.
+std::string check_output_dir(const std::string &dir, const char *what) {
+    std::string probe = (fs::path(dir) / ".gpsim-probe-XXXXXX").string();
+    int fd = mkstemp(probe.data());
+    if (fd < 0) return std::string("cannot write into ") + what + " '" + dir + "': " + std::strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return "";
+}
+
 struct Child {
     bool ok;
     std::string problem;
@@ -248,7 +281,7 @@ const char *reason_text(EndReason r) {
         case EndReason::Exit: return "the program ended (GpAppExit)";
         case EndReason::Executed: return "handed over";
         case EndReason::External: return "a console program was started, which cannot run here";
-        case EndReason::ScriptOver: return "the key script ran out";
+        case EndReason::ScriptOver: return "the key script ended the run";
         case EndReason::TickLimit: return "the tick limit was reached";
         case EndReason::Error: return "error";
         case EndReason::None: break;
@@ -315,6 +348,10 @@ int main(int argc, char **argv) {
     std::error_code ec;
     fs::create_directories(o.shots, ec);
     if (ec) fail("cannot make screenshot folder '" + o.shots + "': " + ec.message());
+    // Every output path is checked before the run, not found wanting at its end.
+    if (std::string e = check_output_dir(o.shots, "screenshot folder"); !e.empty()) fail(e);
+    if (!o.e2prom.empty())
+        if (std::string e = check_output_file(o.e2prom, "E2PROM file"); !e.empty()) fail(e);
     copy_to(s->output.shots_dir, sizeof s->output.shots_dir, o.shots, "screenshot folder");
     s->output.trace = o.trace;
     s->output.shot_every_flip = o.shot_every_flip;
@@ -355,16 +392,18 @@ int main(int argc, char **argv) {
         if (r == EndReason::Error) {
             std::fprintf(stderr, "gpsim: %s: %s\n", name.c_str(), s->bios.end_message);
             status = 1;
+        } else if (r == EndReason::ScriptOver && s->bios.end_message[0]) {
+            std::printf("gpsim: %s: %s\n", name.c_str(), s->bios.end_message);
         } else {
             std::printf("gpsim: %s: %s\n", name.c_str(), reason_text(r));
         }
         if (r == EndReason::External) {
             const StartReport &st = s->bios.last_start;
-            std::printf("gpsim: started path %s%s%s, length word 0x%08x, image %s bytes, sha256 %s\n",
-                        st.path_null ? "" : "\"", st.path_null ? "null" : st.path, st.path_null ? "" : "\"",
-                        st.length_word,
-                        st.image_size_known ? std::to_string(st.image_size).c_str() : "(unknown)",
-                        st.image_size_known ? st.sha256 : "(unknown)");
+            std::string image = st.image_size_known
+                                    ? std::to_string(st.image_size) + " bytes, sha256 " + st.sha256
+                                    : std::string("size unknown");
+            std::printf("gpsim: started path %s%s%s, length word 0x%08x, image %s\n", st.path_null ? "" : "\"",
+                        st.path_null ? "null" : st.path, st.path_null ? "" : "\"", st.length_word, image.c_str());
             std::printf("gpsim: kept path \"%s\"\n", s->bios.running_path);
         }
         break;

@@ -1,6 +1,6 @@
 // The intro: nothing with the option off; with it on, the logo on white and
-// the main window's halves sliding in, frame by frame at its pace, seen in
-// screenshots taken while it runs.
+// the main window's halves sliding in, a frame at each refresh of the
+// display, seen in screenshots taken while it runs.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -149,38 +149,50 @@ TEST_F(IntroTest, EndsWithTheMainWindowShownOnPageOneWhateverTheDrawingIndex) {
     }
 }
 
-TEST_F(IntroTest, FramesFollowAtItsPace) {
+// Refresh k of the 60 Hz display, in ticks from the start of the run.
+std::uint32_t refresh_tick(std::uint32_t k) { return (k * 1000 + 59) / 60; }
+
+TEST_F(IntroTest, EachFrameIsShownAtTheNextRefreshOfTheDisplay) {
     auto r = run_intro(1, 1);
     ASSERT_TRUE(r.returned);
     const auto &flips = h.journal().flips;
     ASSERT_EQ(flips.size(), 1u + INTRO_FRAMES);
-    for (int i = 1; i < INTRO_FRAMES; ++i)
-        ASSERT_EQ(flips[1 + i].tick - flips[i].tick, static_cast<std::uint32_t>(INTRO_FRAME_TICKS)) << "frame " << i;
-    // The whole slide lasts 2,560 ticks, about as long as the start-up
-    // sound's 28,280 samples at 11,025 a second.
-    EXPECT_EQ(flips.back().tick - flips[1].tick, 2560u);
+    EXPECT_EQ(flips[0].tick, 0u) << "page 0 is shown at once";
+    // Nothing waits between frames but the flip: the intro starts at tick
+    // 0, so frame i is shown at refresh i + 1, 16 or 17 ticks apart.
+    for (int i = 0; i < INTRO_FRAMES; ++i)
+        ASSERT_EQ(flips[1 + i].tick, refresh_tick(static_cast<std::uint32_t>(i + 1))) << "frame " << i;
+    EXPECT_EQ(flips.back().tick - flips[1].tick, 2667u) << "160 refreshes of 1/60 s";
+    EXPECT_EQ(h.state().time.elapsed, refresh_tick(INTRO_FRAMES)) << "the intro returns with its last flip";
 }
 
 TEST_F(IntroTest, ScreenshotsShowTheLogoThenTheHalvesSlidingIn) {
-    // Frame i is shown from tick 16 i; a shot halfway to the next frame
-    // sees it. After the intro the clock goes on as a next screen's waits
-    // would make it.
+    // Frame i takes effect at refresh i + 1: a shot at that tick still sees
+    // frame i - 1, a shot one tick later sees frame i. After the intro the
+    // clock goes on as a next screen's waits would make it.
     std::filesystem::path dir = std::filesystem::path(GP_BUILD_DIR) / "test-shots" / "menu" / "intro";
     std::filesystem::create_directories(dir);
     std::strncpy(h.state().output.shots_dir, dir.c_str(), sizeof h.state().output.shots_dir - 1);
     const int frames[] = {0, 1, 40, 80, 120, 159, 160};
     std::string script;
     for (int i : frames) {
-        char line[64];
-        std::snprintf(line, sizeof line, "at %d\nshot frame_%03d\n", INTRO_FRAME_TICKS * i + INTRO_FRAME_TICKS / 2, i);
+        char line[96];
+        std::uint32_t at = refresh_tick(static_cast<std::uint32_t>(i + 1));
+        std::snprintf(line, sizeof line, "at %u\nshot before_%03d\nat %u\nshot frame_%03d\n", at, i, at + 1, i);
         script += line;
     }
     ASSERT_TRUE(h.set_keys(script));
     auto r = run_intro(1, 1, [] { WaitTicks(100); });
     ASSERT_TRUE(r.returned) << r.message;
+    auto shot_path = [&](const char *what, int i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s_%03d.png", what, i);
+        return (dir / name).string();
+    };
     for (int i : frames) {
-        std::string path = (dir / ("frame_" + std::string(3 - std::to_string(i).size(), '0') + std::to_string(i) + ".png")).string();
-        EXPECT_EQ(shot_difference(path, slide_frame(main_window, i)), "") << "frame " << i;
+        EXPECT_EQ(shot_difference(shot_path("frame", i), slide_frame(main_window, i)), "") << "frame " << i;
+        Page previous = i == 0 ? logo_on_white() : slide_frame(main_window, i - 1);
+        EXPECT_EQ(shot_difference(shot_path("before", i), previous), "") << "before frame " << i;
     }
     // Frame 0 is the logo alone; frame 80 has the main window's columns 80
     // to 159 at x 0 to 79 and 160 to 239 at x 240 to 319.

@@ -36,6 +36,10 @@ extern "C" void __wrap_GpSurfaceFlip(GpDrawSurface *surface) {
 
 namespace {
 
+// A page flip takes effect at the display's next refresh (60 Hz), so the
+// launcher's flips fall up to one refresh later than its pass began.
+constexpr std::uint32_t kRefresh = 17;
+
 Bytes tail(const Bytes &b, std::size_t from) { return from >= b.size() ? Bytes{} : Bytes(b.begin() + static_cast<long>(from), b.end()); }
 
 int pixel(const Bytes &page, int x, int y) { return page[static_cast<std::size_t>(x) * 240 + (239 - y)]; }
@@ -251,6 +255,30 @@ TEST_F(LauncherLoop, HeldKeysActOnEveryPass) {
     EXPECT_EQ(frame, 0) << "any key sets the animation back to its first frame";
 }
 
+// A tap of RIGHT in the idle launcher moves the choice once and plays the
+// cursor sound once, whenever it comes: inside a pass's 300-tick wait, in
+// the key poll, or just as a timer ends the poll (the keys are read again
+// only after the next pass's wait); so does the tap of B that follows. The
+// idle launcher passes every 1,200 ticks (the blink timer), so taps at
+// 1,200 ticks in a row meet every phase of a pass.
+TEST_F(LauncherLoop, ATapInTheIdleLauncherIsTakenOnceAtEveryPhaseOfAPass) {
+    put_programs(5);
+    std::vector<std::uint32_t> missed, doubled, not_left;
+    for (std::uint32_t at = 1500; at < 1500 + 1200; ++at) {
+        h.journal().clear();
+        gphost::RunResult r = launch("at " + std::to_string(at) + "\npress RIGHT\npress B\n");
+        std::size_t sounds = cursor_sounds();
+        if (sounds == 0)
+            missed.push_back(at);
+        else if (sounds > 1 || last_title() != "T01")
+            doubled.push_back(at);
+        if (!r.returned) not_left.push_back(at);
+    }
+    EXPECT_TRUE(missed.empty()) << missed.size() << " taps of RIGHT missed, the first at " << missed.front();
+    EXPECT_TRUE(doubled.empty()) << doubled.size() << " taps of RIGHT taken twice, the first at " << doubled.front();
+    EXPECT_TRUE(not_left.empty()) << not_left.size() << " taps of B missed, the first after RIGHT at " << not_left.front();
+}
+
 // Panel lines: the title when it is not the file name, the author when
 // there is one, then the file name and size in KB (rounded down).
 TEST_F(LauncherLoop, PanelShowsTitleAuthorNameAndSize) {
@@ -365,7 +393,7 @@ TEST_F(LauncherLoop, RefusedStartShowsTheFailureForAThousandTicks) {
         }
         EXPECT_EQ(m.page, shown);
         EXPECT_GE(next_flip - m.tick, 1000u);
-        EXPECT_LE(next_flip - m.tick, 1010u);
+        EXPECT_LE(next_flip - m.tick, 1010u + kRefresh);
     }
     EXPECT_EQ(h.journal().exits, 0);
 }
@@ -430,15 +458,15 @@ TEST_F(LauncherLoop, TimersBlinkAndAnimate) {
     EXPECT_EQ(frames_seen[0], 2) << "the animation starts on frame 1";
     ASSERT_GE(blink_changes.size(), 8u);
     // The timers are looked at after each pass's 300 ticks, so a frame
-    // lasts from 900 to 1,200 ticks.
+    // lasts from 900 to 1,200 ticks, and its flip waits for a refresh.
     ASSERT_GE(frame_changes.size(), 8u);
     for (std::size_t i = 1; i < blink_changes.size(); ++i) {
         EXPECT_GE(blink_changes[i] - blink_changes[i - 1], 1200u);
-        EXPECT_LE(blink_changes[i] - blink_changes[i - 1], 1200u + 300u + 10u);
+        EXPECT_LE(blink_changes[i] - blink_changes[i - 1], 1200u + 300u + 10u + kRefresh);
     }
     for (std::size_t i = 1; i < frame_changes.size(); ++i) {
         EXPECT_GE(frame_changes[i] - frame_changes[i - 1], 900u);
-        EXPECT_LE(frame_changes[i] - frame_changes[i - 1], 900u + 300u + 10u);
+        EXPECT_LE(frame_changes[i] - frame_changes[i - 1], 900u + 300u + 10u + kRefresh);
     }
     for (std::size_t i = 1; i < frames_seen.size(); ++i)
         if (frames_seen[i] != frames_seen[i - 1]) {

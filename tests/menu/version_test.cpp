@@ -171,7 +171,8 @@ TEST_F(VersionScreen, ShowsTheBuildOnTheMainWindowFrameAndWaitsForAKey) {
 
 TEST_F(VersionScreen, AKeyStillHeldAfterItsWaitClosesItAtOnce) {
     // The last word of the sequence is held on: the screen closes after
-    // its 300 ticks.
+    // its 300 ticks, which follow the flip that shows it (up to one 60 Hz
+    // refresh, 17 ticks).
     std::uint32_t opened = 0, closed = 0;
     run("hold LEFT 100000\n", [&] {
         feed({R, U, R, U});
@@ -180,7 +181,7 @@ TEST_F(VersionScreen, AKeyStillHeldAfterItsWaitClosesItAtOnce) {
         closed = gphost::lasting().time.tick;
     });
     EXPECT_GE(closed - opened, 300u);
-    EXPECT_LE(closed - opened, 305u);
+    EXPECT_LE(closed - opened, 305u + 17u);
 }
 
 TEST_F(VersionScreen, LaysTheBackgroundPictureUnderTheWindow) {

@@ -15,6 +15,7 @@
 #include "gphost/card.hpp"
 #include "gphost/harness.hpp"
 #include "testutil.hpp"
+#include "trace_capture.hpp"
 
 namespace fs = std::filesystem;
 using gphost::CardChipState;
@@ -78,35 +79,6 @@ u32 attr_of(const char *path, int *rc) {
     *rc = GpFileAttr(path, &a);
     return a.attributes;
 }
-
-// Captures the trace of what runs while it lives.
-class TraceCapture {
-public:
-    explicit TraceCapture(Harness &h) : f_(open_memstream(&buf_, &len_)) {
-        h.set_trace(true);
-        gphost::set_trace_stream(f_);
-    }
-    ~TraceCapture() {
-        gphost::set_trace_stream(nullptr);
-        std::fclose(f_);
-        std::free(buf_);
-    }
-    std::string text() {
-        std::fflush(f_);
-        return std::string(buf_, len_);
-    }
-    std::size_t count(const std::string &what) {
-        std::string t = text();
-        std::size_t n = 0;
-        for (std::size_t p = t.find(what); p != std::string::npos; p = t.find(what, p + 1)) ++n;
-        return n;
-    }
-
-private:
-    char *buf_ = nullptr;
-    std::size_t len_ = 0;
-    std::FILE *f_;
-};
 
 }  // namespace
 
@@ -241,6 +213,31 @@ TEST_F(Card, ListingOrderNavigationEntriesAndHiddenNames) {
     });
     EXPECT_EQ(trace.count("\"long name.txt\" in gp:\\ is not an 8.3 name"), 1u) << "one warning a name";
     EXPECT_EQ(trace.count("\"a.b\" in gp:\\ has the name of \"A.B\" in another case"), 1u);
+}
+
+// Of host names that differ only in case, the first in byte order of the
+// stored names (upper-case letters before lower-case) is the card's entry:
+// listed, and named by every path in any case; the others stay hidden. When
+// it goes, the next takes its place.
+TEST_F(Card, OfNamesThatClashButForCaseTheFirstInByteOrderIsTheEntry) {
+    file("dup.txt", "lower");
+    file("Dup.Txt", "mixed");
+    file("DUP.TXT", "upper");
+    TraceCapture trace(h);
+    mounted([&] {
+        EXPECT_EQ(names("gp:\\"), std::vector<std::string>{"DUP.TXT"});
+        for (const char *path : {"gp:\\dup.txt", "gp:\\DUP.TXT", "gp:\\Dup.txt"}) {
+            GpFileHandle f = 0;
+            ASSERT_EQ(GpFileOpen(path, GP_FILE_READ, &f), GP_CARD_OK) << path;
+            EXPECT_EQ(read_all(f), "upper") << path;
+            GpFileClose(f);
+        }
+        EXPECT_EQ(GpFileRemove("gp:\\dup.txt"), GP_CARD_OK);
+        EXPECT_EQ(names("gp:\\"), std::vector<std::string>{"Dup.Txt"});
+    });
+    EXPECT_FALSE(fs::exists(root / "DUP.TXT"));
+    EXPECT_EQ(testutil::read_text(root / "dup.txt"), "lower") << "a hidden name is never touched";
+    EXPECT_EQ(trace.count("\"dup.txt\" in gp:\\ has the name of \"DUP.TXT\" in another case"), 1u);
 }
 
 TEST_F(Card, ListingCallsAndTheirSlots) {
@@ -430,10 +427,10 @@ TEST_F(Card, RemoveGetSizeAndAttributes) {
         EXPECT_EQ(GpFileAttr("gp:\\a.txt", &a), GP_CARD_OK);
         EXPECT_EQ(a.attributes, GP_ATTR_ARCHIVE);
         EXPECT_EQ(a.size, 5u);
+        // The attribute comes from the file's mode bits, so it holds when
+        // the tests run as root, who may write the file all the same.
         EXPECT_EQ(GpFileAttr("gp:\\ro.txt", &a), GP_CARD_OK);
-        if (geteuid() != 0) {  // root may write anything
-            EXPECT_EQ(a.attributes, GP_ATTR_ARCHIVE | GP_ATTR_READONLY);
-        }
+        EXPECT_EQ(a.attributes, GP_ATTR_ARCHIVE | GP_ATTR_READONLY);
         EXPECT_EQ(GpFileAttr("gp:\\a.txt", nullptr), GP_CARD_ERR_BAD_ARG);
 
         EXPECT_EQ(GpFileRemove("gp:\\d"), GP_CARD_ERR_DENIED);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "gphost/harness.hpp"
 #include "gphost/keyscript.hpp"
 #include "gphost/program_image.hpp"
+#include "gphost/sha256.hpp"
+#include "testutil.hpp"
+#include "trace_capture.hpp"
 
 using gphost::EndReason;
 using gphost::Harness;
@@ -173,37 +177,146 @@ TEST(Keys, ScriptHoldsKeysOverTickRanges) {
     EXPECT_EQ(seen, expected);
 }
 
-TEST(Keys, RunEndsWhenTheScriptIsOverAndThePollingGoesOn) {
+// A press lasts until the program has read its keys at least once and for
+// at least 300 ticks, then 300 ticks with no key; the commands after it
+// follow from there, and an 'at' already passed is over at once.
+TEST(Keys, APressIsHeldUntilTheProgramHasReadIt) {
+    struct Read {
+        std::uint64_t at;  // run time of the read
+        u32 keys;          // what it sees
+    };
     struct Case {
         const char *script;
-        std::uint64_t idle;
-        std::uint64_t ends_at;
+        std::vector<Read> reads;
     } cases[] = {
-        {"press A\n", 100, 300 + 100},       // press holds 300 ticks, then 300 released
-        {"hold B 50\nshot mid\nend\n", 100, 50},
-        {"wait 20\nat 500\nend\n", 0, 500},
+        {"press A\n", {{0, 0x040}, {299, 0x040}, {300, 0}, {599, 0}, {600, 0}}},
+        {"press A\n", {{1000, 0x040}, {1001, 0}, {1300, 0}}},
+        {"wait 100\npress A\nhold B 10\n",
+         {{50, 0}, {2000, 0x040}, {2001, 0}, {2300, 0}, {2301, 0x020}, {2310, 0x020}, {2311, 0}}},
+        {"press A\nat 700\nhold B 5\n", {{400, 0x040}, {401, 0}, {700, 0}, {701, 0x020}, {705, 0x020}, {706, 0}}},
+        {"press L+R\npress L+R\n", {{10, 0x090}, {299, 0x090}, {300, 0}, {599, 0}, {1500, 0x090}, {1501, 0}}},
+    };
+    for (const auto &c : cases) {
+        Harness h;
+        h.state().keys.idle_limit = 0;
+        ASSERT_TRUE(h.set_keys(c.script)) << c.script;
+        std::vector<u32> seen;
+        h.run([&] {
+            for (const Read &r : c.reads) {
+                while (h.state().time.elapsed < r.at) GpTickCountGet();
+                u32 k = 0xDEAD;
+                GpKeyGetEx(&k);
+                seen.push_back(k);
+            }
+        });
+        ASSERT_EQ(seen.size(), c.reads.size()) << c.script;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i], c.reads[i].keys) << c.script << "read at " << c.reads[i].at;
+    }
+}
+
+// The run ends at an 'end', or once the script's cursor has passed its last
+// command and the program has gone on for the idle limit; a press that a
+// program never reads ends it after its 300 ticks and the idle limit. The
+// message tells which.
+TEST(Keys, RunEndsWhenTheScriptIsOverAndThePollingGoesOn) {
+    struct Case {
+        const char *script;  // null: no script given
+        std::uint64_t idle;
+        bool reads_keys;
+        std::uint64_t ends_at;
+        const char *says;
+    } cases[] = {
+        {"press A\n", 100, true, 600 + 100, "the key script ran out at tick 600, and the program went on for 100 more"},
+        {"hold B 50\nshot mid\nend\n", 100, true, 50, "the key script's 'end' (line 3) ended the run"},
+        {"wait 20\nat 500\nend\n", 0, false, 500, "'end' (line 3)"},
+        {"wait 1000\n", 100, false, 1100, "ran out at tick 1000"},
+        {"# nothing\n", 100, false, 100, "ran out at tick 0"},
+        {nullptr, 250, false, 250, "no key script was given, and the program went on for 250 ticks"},
+        {"wait 5\npress A\n", 100, false, 5 + 300 + 100,
+         "the program did not read the keys of 'press A' (line 2) in 400 ticks"},
     };
     for (const auto &c : cases) {
         Harness h;
         h.state().keys.idle_limit = c.idle;
-        ASSERT_TRUE(h.set_keys(c.script)) << c.script;
-        auto r = h.run([] {
-            for (;;) GpTickCountGet();
+        if (c.script) ASSERT_TRUE(h.set_keys(c.script)) << c.script;
+        const char *what = c.script ? c.script : "(no script)";
+        bool reads = c.reads_keys;
+        auto r = h.run([reads] {
+            for (;;) {
+                u32 k;
+                if (reads)
+                    GpKeyGetEx(&k);
+                else
+                    GpTickCountGet();
+            }
         });
-        EXPECT_EQ(r.reason, EndReason::ScriptOver) << c.script;
-        EXPECT_EQ(h.state().time.elapsed, c.ends_at) << c.script;
+        EXPECT_EQ(r.reason, EndReason::ScriptOver) << what;
+        EXPECT_EQ(h.state().time.elapsed, c.ends_at) << what;
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << what << ": " << r.message;
     }
 }
 
-TEST(Keys, BadScriptsAreRefusedWithTheLine) {
-    const char *bad[] = {"hold A\n", "hold X 5\n", "wait -3\n", "at 10\nat 5\n", "end\nwait 1\n",
-                         "shot ../x\n", "jump 3\n"};
-    for (const char *s : bad) {
+// A script with a fault is refused with its line and what is wrong.
+TEST(Keys, BadScriptsAreRefusedSayingWhatIsWrong) {
+    struct Case {
+        const char *script;
+        const char *says;
+    } cases[] = {
+        {"press RIGTH\n", "line 1: unknown key name 'RIGTH'"},
+        {"hold X 5\n", "unknown key name 'X'"},
+        {"press L+\n", "line 1: 'L+' has an empty key name"},
+        {"press +A\n", "empty key name"},
+        {"press 0\n", "line 1: the key word '0' holds no key"},
+        {"hold 0x0 5\n", "holds no key"},
+        {"press 0x100000000\n", "does not fit in 32 bits"},
+        {"wait 10\nhold A\n", "line 2: 'hold' is written 'hold KEYS N'"},
+        {"hold A B\n", "'B' is not a number of ticks"},
+        {"wait -3\n", "'-3' is not a number of ticks"},
+        {"wait 99999999999999999999\n", "larger than the largest tick"},
+        {"at 10\nat 5\n", "line 2: 'at 5' would move back in time (the script is at 10)"},
+        {"end\nwait 1\n", "line 2: nothing may follow 'end'"},
+        {"shot ../x\n", "a shot name is a plain file name"},
+        {"shot a\\b\n", "a shot name is a plain file name"},
+        {"shot .png\n", "a shot name is a plain file name"},
+        {"jump 3\n", "line 1: unknown command 'jump'"},
+        {"press\n", "'press' is written 'press KEYS'"},
+        {"end now\n", "'end' is written 'end'"},
+        // Run time does not wrap: a step that would take the cursor past the
+        // largest tick is refused, so no hold ends before it starts and 'at'
+        // cannot be made to move back.
+        {"wait 18446744073709551615\nhold A 5\n", "line 2: the time goes past the largest tick"},
+        {"wait 18446744073709551615\nwait 1\n", "line 2: the time goes past the largest tick"},
+        {"wait 18446744073709551000\nhold A 1000\nat 5\n", "line 2: the time goes past the largest tick"},
+        {"at 18446744073709551615\npress A\n", "line 2: the time goes past the largest tick"},
+        {"hold B 18446744073709551615\nhold A 1\n", "line 2: the time goes past the largest tick"},
+    };
+    for (const auto &c : cases) {
         gphost::KeyScriptState k{};
         std::string err;
-        EXPECT_FALSE(gphost::parse_key_script(s, &k, &err)) << s;
-        EXPECT_NE(err.find("line "), std::string::npos) << s;
+        EXPECT_FALSE(gphost::parse_key_script(c.script, &k, &err)) << c.script;
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.script << ": " << err;
+        EXPECT_EQ(err.rfind("line ", 0), 0u) << c.script << ": " << err;
     }
+    // Up to the largest tick itself is a time like any other.
+    gphost::KeyScriptState k{};
+    std::string err;
+    EXPECT_TRUE(gphost::parse_key_script("wait 18446744073709551000\nhold A 615\n", &k, &err)) << err;
+}
+
+// A shot's name is the file's name without ".png": "shot x.png" writes
+// x.png.
+TEST(Keys, AShotNameMayEndInItsFileEnding) {
+    testutil::TempDir dir;
+    Harness h;
+    std::strncpy(h.state().output.shots_dir, dir.str().c_str(), sizeof h.state().output.shots_dir - 1);
+    ASSERT_TRUE(h.set_keys("wait 2\nshot x.png\nshot Y.PNG\nshot z\nwait 2\nend\n"));
+    h.run([] {
+        for (;;) GpTickCountGet();
+    });
+    for (const char *name : {"x.png", "Y.png", "z.png"}) EXPECT_TRUE(std::filesystem::exists(dir.path() / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Y.PNG.png"));
 }
 
 TEST(Bios, AcceptedStartKeepsPathAndClockAndEndsTheProgram) {
@@ -257,13 +370,21 @@ TEST(Bios, RefusedStartReturnsAndTheNextOneWithoutPathSetKeepsNoPath) {
     EXPECT_STREQ(GpRunningPath(), "");
 }
 
+// A program's own static array, like a stored program block.
+u8 g_stored_block[300];
+
+// The image size is known wherever the block's extent is: a heap block's,
+// and a static array's (from the program's symbol table); a block on the
+// stack has none. The trace gives it in one format.
 TEST(Bios, StartOfARealConsoleProgramIsReported) {
     Harness h;
-    static u8 block[300];
-    std::memset(block, 0x11, sizeof block);
-    auto r = h.run([] { GpAppExecute(block, nullptr); });
+    TraceCapture capture(h);
+    std::memset(g_stored_block, 0x11, sizeof g_stored_block);
+    auto r = h.run([] { GpAppExecute(g_stored_block, nullptr); });
     EXPECT_EQ(r.reason, EndReason::External);
-    EXPECT_FALSE(h.journal().execs[0].image_size_known) << "a block outside the heap has no known size";
+    ASSERT_TRUE(h.journal().execs[0].image_size_known) << "a static array's extent is known";
+    EXPECT_EQ(h.journal().execs[0].image, std::vector<u8>(296, 0x11));
+    EXPECT_EQ(std::string(h.state().bios.last_start.sha256), gphost::sha256_hex(g_stored_block + 4, 296));
     r = h.run([] {
         auto *b = static_cast<u8 *>(gm_malloc(104));
         GpAppExecute(b, "gp:\\X");
@@ -271,6 +392,18 @@ TEST(Bios, StartOfARealConsoleProgramIsReported) {
     EXPECT_EQ(r.reason, EndReason::External);
     EXPECT_EQ(h.journal().execs[1].image.size(), 100u);
     EXPECT_EQ(h.state().bios.last_start.image_size, 100u);
+    r = h.run([] {
+        u8 on_stack[64] = {};
+        GpAppExecute(on_stack, nullptr);
+    });
+    EXPECT_EQ(r.reason, EndReason::External);
+    EXPECT_FALSE(h.journal().execs[2].image_size_known) << "a block on the stack has no known extent";
+    EXPECT_FALSE(h.state().bios.last_start.image_size_known);
+    std::string trace = capture.text();
+    EXPECT_NE(trace.find("execute path=null length=0x11111111 image=296 bytes program=-\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("execute path=\"gp:\\X\" length=0xa5a5a5a5 image=100 bytes program=-\n"), std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("execute path=null length=0x00000000 image=unknown program=-\n"), std::string::npos) << trace;
 }
 
 TEST(Bios, ExitEndsTheProgram) {

@@ -16,6 +16,7 @@
 #include "gphost/screenshot.hpp"
 #include "gphost/sim.hpp"
 #include "testutil.hpp"
+#include "trace_capture.hpp"
 
 using gphost::Harness;
 using gphost::shot::Rgb;
@@ -582,22 +583,14 @@ TEST(LcdText, WidthIsTheWidestLineAndHeightCountsLines) {
 
 TEST(LcdText, TextsAreJournalledAndTraced) {
     Harness h;
-    h.set_trace(true);
-    std::FILE *out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
-    gphost::set_trace_stream(out);
+    TraceCapture capture(h);
     h.state().time.tick = 1234;
     h.run([&] {
         GpDrawSurface s = surface(1);
         GpTextOut(nullptr, &s, 5, -3, "Hi \"you\"\n\xf1", 0x1FF);
         GpSurfaceFlip(&s);
     });
-    gphost::set_trace_stream(nullptr);
-    std::rewind(out);
-    std::string trace;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, out)) trace += buf;
-    std::fclose(out);
+    std::string trace = capture.text();
 
     ASSERT_EQ(h.journal().texts.size(), 1u);
     const gphost::TextRecord &t = h.journal().texts[0];
@@ -609,7 +602,9 @@ TEST(LcdText, TextsAreJournalledAndTraced) {
     EXPECT_EQ(t.tick, 1234u);
     EXPECT_NE(trace.find("[      1234] text \"Hi \\\"you\\\"\\n\\xf1\" at 5,-3 colour 255 page 1\n"), std::string::npos)
         << trace;
-    EXPECT_NE(trace.find("[      1234] flip page 1\n"), std::string::npos) << trace;
+    // The flip takes effect at the display's first refresh, 17 ticks into
+    // the run (1,000 / 60 rounded up), and is traced then.
+    EXPECT_NE(trace.find("[      1251] flip page 1\n"), std::string::npos) << trace;
 }
 
 TEST(Screenshot, PaletteAndColourWords) {

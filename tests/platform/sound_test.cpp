@@ -12,6 +12,7 @@
 #include "gphost/sim.hpp"
 #include "gphost/sound.hpp"
 #include "testutil.hpp"
+#include "trace_capture.hpp"
 
 using gphost::Harness;
 
@@ -100,21 +101,13 @@ TEST(Mixer, AHandOverEndsTheClipsButKeepsTheSetUp) {
 
 TEST(Mixer, TracesEachPlay) {
     Harness h;
-    h.set_trace(true);
-    std::FILE *out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
-    gphost::set_trace_stream(out);
+    TraceCapture capture(h);
     h.run([&] {
         at(h, 77);
         GpPcmInit(0, 0);
         for (int i = 0; i < 5; ++i) GpPcmPlay(kClip.data(), 505, 0);
     });
-    gphost::set_trace_stream(nullptr);
-    std::rewind(out);
-    std::string trace;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, out)) trace += buf;
-    std::fclose(out);
+    std::string trace = capture.text();
     EXPECT_NE(trace.find("[        77] pcm play length 505 repeat 0 channel 3\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("[        77] pcm play length 505 repeat 0 dropped: no free channel\n"), std::string::npos)
         << trace;

@@ -14,6 +14,7 @@
 
 #include "gphost/program_image.hpp"
 #include "gphost/screenshot.hpp"
+#include "gphost/sha256.hpp"
 #include "testutil.hpp"
 #include "bmp_writer.hpp"
 #include "mod_writer.hpp"
@@ -93,7 +94,9 @@ TEST(PluginChain, TheMenuWayStartsAGxeProgramThroughTheStarterAndItsRunner) {
     auto r = card.run();
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(says(r, "plghost handed over to GXEBOOT (path \"\")")) << r.out;
-    EXPECT_TRUE(says(r, "execute path=null length=0x00000000 image=? bytes program=axerunner")) << r.out;
+    // The stored block is a static array of the starter: its 189,676 bytes less
+    // the length word.
+    EXPECT_TRUE(says(r, "execute path=null length=0x00000000 image=189672 bytes program=axerunner")) << r.out;
     EXPECT_TRUE(says(r, "GXEBOOT handed over to axerunner (path \"\")")) << r.out;
     EXPECT_TRUE(says(r, "started path \"gp:\\game\\SPACE\", length word 0x000001f4, image 500 bytes, sha256 " +
                             gphost::sha256_hex(gxe.rest.data(), gxe.rest.size())))

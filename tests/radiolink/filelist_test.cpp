@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "options.h"
 #include "rltest.hpp"
@@ -13,6 +15,38 @@
 using namespace rltest;
 using gphost::Harness;
 using testutil::TempDir;
+
+// ---- A listing built by hand ---------------------------------------------------
+// The test program is linked with --wrap for the two listing calls: for the
+// directory g_hand_dir they give the names of g_hand_names in that order,
+// as a file system other than the layer's card may list them; any other
+// directory is the card's.
+
+static std::string g_hand_dir;
+static std::vector<std::string> g_hand_names;
+
+extern "C" int __real_GpDirEnumNum(const char *dir, u32 *count);
+extern "C" int __real_GpDirEnumList(const char *dir, u32 first, u32 count, void *slots, u32 *readCount);
+
+static bool by_hand(const char *dir) { return !g_hand_dir.empty() && dir && g_hand_dir == dir; }
+
+extern "C" int __wrap_GpDirEnumNum(const char *dir, u32 *count) {
+    if (!by_hand(dir)) return __real_GpDirEnumNum(dir, count);
+    *count = static_cast<u32>(g_hand_names.size());
+    return GP_CARD_OK;
+}
+
+extern "C" int __wrap_GpDirEnumList(const char *dir, u32 first, u32 count, void *slots, u32 *readCount) {
+    if (!by_hand(dir)) return __real_GpDirEnumList(dir, first, count, slots, readCount);
+    u32 got = 0;
+    for (u32 i = first; got < count && i < g_hand_names.size(); ++i, ++got) {
+        char *slot = static_cast<char *>(slots) + got * GP_DIR_SLOT_SIZE;
+        std::memset(slot, 0, GP_DIR_SLOT_SIZE);
+        std::memcpy(slot, g_hand_names[i].c_str(), g_hand_names[i].size());
+    }
+    *readCount = got;
+    return GP_CARD_OK;
+}
 
 namespace {
 
@@ -115,6 +149,44 @@ TEST(FileList, ASubdirectoryListsItsNavigationEntriesFirstWhenSorted) {
                                        : std::vector<Entry>{{".", N}, {"..", N}, {"APP.GXB", P}, {"INNER", D}, {"ZED.TXT", O}};
         EXPECT_EQ(entries_of(*l), want) << "sort " << sort;
     }
+}
+
+// Whatever order the file system lists "." and ".." in, among the other
+// entries or after them, the sorted listing puts "." first and ".." second
+// (navigTop answers "first" for either, so the sort alone may leave ".."
+// before "."); unsorted, the file system's order stays.
+TEST(FileList, SortedTheNavigationEntriesComeDotThenDotDotFromAnyListing) {
+    TempDir t;
+    put_file(t.path(), "SUB/ZED.TXT");
+    put_file(t.path(), "SUB/APP.GXB");
+    put_dir(t.path(), "SUB/INNER");
+    const std::vector<std::vector<std::string>> listings = {
+        {"..", ".", "ZED.TXT", "INNER", "APP.GXB"},
+        {"ZED.TXT", "..", "INNER", ".", "APP.GXB"},
+        {"APP.GXB", "INNER", "ZED.TXT", "..", "."},
+        {".", "..", "APP.GXB", "INNER", "ZED.TXT"},
+        {"INNER", ".", "APP.GXB", "..", "ZED.TXT"},
+    };
+    const std::vector<Entry> sorted = {{".", N}, {"..", N}, {"INNER", D}, {"APP.GXB", P}, {"ZED.TXT", O}};
+    auto kind_of = [](const std::string &name) {
+        return name == "." || name == ".." ? N : name == "INNER" ? D : name == "APP.GXB" ? P : O;
+    };
+    g_hand_dir = "gp:\\SUB\\";
+    for (const auto &names : listings) {
+        g_hand_names = names;
+        std::string order;
+        std::vector<Entry> as_listed;
+        for (const std::string &n : names) {
+            order += n + " ";
+            as_listed.push_back({n, kind_of(n)});
+        }
+        for (bool sort : {true, false}) {
+            Harness h;
+            auto l = list_card(h, t.str().c_str(), sort, "gp:\\SUB\\");
+            EXPECT_EQ(entries_of(*l), sort ? sorted : as_listed) << "listed " << order << "sort " << sort;
+        }
+    }
+    g_hand_dir.clear();
 }
 
 TEST(FileList, ADirectoryNamedLikeAProgramIsAProgramThatCountsAsADirectory) {

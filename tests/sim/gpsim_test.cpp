@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "gphost/program_image.hpp"
 #include "testutil.hpp"
@@ -111,12 +112,85 @@ TEST(Gpsim, BadArgumentsAndImagesGiveAMessageAndAStatus) {
     }
 }
 
-TEST(Gpsim, RunEndsWhenTheKeyScriptIsOver) {
+// The run's end message says what ended it, and the idle countdown starts
+// when the script's cursor has passed its last command.
+TEST(Gpsim, RunEndsWhenTheKeyScriptIsOverSayingHow) {
+    struct Case {
+        const char *script;  // null: no --keys
+        std::vector<std::string> extra;
+        const char *says;
+        const char *ticks;
+    } cases[] = {
+        {"wait 100\nshot early\nend\n", {}, "poller: the key script's 'end' (line 3) ended the run", "100 ticks"},
+        {"wait 1000\n", {"--idle-end", "100"},
+         "poller: the key script ran out at tick 1000, and the program went on for 100 more", "1100 ticks"},
+        {nullptr, {"--idle-end", "200"}, "poller: no key script was given, and the program went on for 200 ticks",
+         "200 ticks"},
+    };
+    for (const auto &c : cases) {
+        TempDir t;
+        std::vector<std::string> args = {"--program", image("poller"), "--shots", (t / "s").string()};
+        if (c.script) {
+            testutil::write_text(t / "keys", c.script);
+            args.insert(args.end(), {"--keys", (t / "keys").string()});
+        }
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        Output r = testutil::run(kGpsim, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(", " + std::string(c.ticks) + ", "), std::string::npos) << r.out;
+    }
+}
+
+// Output files are checked before the run starts: an E2PROM file in a
+// folder that does not exist stops gpsim before any program runs.
+TEST(Gpsim, OutputPathsAreCheckedBeforeTheRun) {
     TempDir t;
-    testutil::write_text(t / "keys", "wait 100\nshot early\nend\n");
-    Output r = testutil::run(kGpsim, {"--program", image("poller"), "--keys", (t / "keys").string(), "--shots",
-                                      (t / "s").string()});
+    Output r = testutil::run(kGpsim, {"--program", image("ping"), "--e2prom", (t / "none" / "e2prom").string(),
+                                      "--shots", (t / "s").string()});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find("cannot write E2PROM file '" + (t / "none" / "e2prom").string() + "'"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("boot"), std::string::npos) << "no program ran\n" << r.out;
+    EXPECT_FALSE(std::filesystem::exists(t / "s" / "final.png"));
+
+    // An E2PROM file that can be written is not changed by the check.
+    testutil::write_file(t / "e2", std::vector<std::uint8_t>(4096, 0x42));
+    r = testutil::run(kGpsim, {"--program", image("poller"), "--e2prom", (t / "e2").string(), "--max-ticks", "10",
+                               "--shots", (t / "s").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testutil::read_file(t / "e2"), std::vector<std::uint8_t>(4096, 0x42));
+}
+
+// The key-script example of the README, run on the sample firmware and card
+// as it says: its shot second-entry shows the second entry of the list
+// (CALC.AXF, second by title), and its shot options the options screen.
+TEST(Gpsim, TheReadmeKeyScriptExampleShowsWhatItSays) {
+    std::string readme = testutil::read_text(std::filesystem::path(GP_SOURCE_DIR) / "README.md");
+    const std::string intro = "On the sample firmware and card:\n\n```\n";
+    std::size_t from = readme.find(intro);
+    ASSERT_NE(from, std::string::npos) << "the README has the example";
+    from += intro.size();
+    std::size_t to = readme.find("```", from);
+    ASSERT_NE(to, std::string::npos);
+    TempDir t;
+    testutil::write_text(t / "example.keys", readme.substr(from, to - from));
+    std::filesystem::copy(testutil::build_path("sample-card"), t / "card", std::filesystem::copy_options::recursive);
+    Output r = testutil::run(kGpsim, {"--flash", testutil::build_path("sample/fw.bin"), "--card", (t / "card").string(),
+                                      "--keys", (t / "example.keys").string(), "--shots", (t / "s").string(), "--trace"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("poller: the key script ran out"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("100 ticks"), std::string::npos) << r.out;
+    std::size_t second = r.out.find("] shot second-entry ");
+    std::size_t options = r.out.find("] shot options ");
+    ASSERT_NE(second, std::string::npos) << r.out;
+    ASSERT_NE(options, std::string::npos) << r.out;
+    // The panel's last line before the shot names the chosen entry.
+    std::size_t panel = r.out.rfind(" at 87,188 ", second);
+    ASSERT_NE(panel, std::string::npos);
+    std::size_t line = r.out.rfind('\n', panel) + 1;
+    EXPECT_NE(r.out.substr(line, panel - line).find("text \"CALC.AXF ("), std::string::npos)
+        << r.out.substr(line, panel - line);
+    EXPECT_NE(r.out.substr(second, options - second).find("text \"Autorun\""), std::string::npos)
+        << "the options screen is drawn between the two shots";
+    EXPECT_TRUE(std::filesystem::exists(t / "s" / "second-entry.png"));
+    EXPECT_TRUE(std::filesystem::exists(t / "s" / "options.png"));
 }

@@ -9,6 +9,8 @@
 #include "gphost/heap.hpp"
 #include "gphost/layer.hpp"
 #include "gphost/program_image.hpp"
+#include "gphost/sha256.hpp"
+#include "static_extent.hpp"
 
 namespace {
 
@@ -25,23 +27,42 @@ bool program_exists(const char *dir, const std::string &name) {
     return access(file.c_str(), X_OK) == 0;
 }
 
+// The extent of the memory that holds a program block: a heap block, or
+// a static array of the program. False when it is neither.
+bool block_extent(const std::uint8_t *block, const std::uint8_t **base, std::size_t *size) {
+    heap::Block hb{};
+    if (heap::find_block(block, &hb)) {
+        *base = hb.base;
+        *size = hb.size;
+        return true;
+    }
+    return static_object_extent(block, base, size);
+}
+
 // Fills the record of a start from the block the program handed over.
 void describe_block(const std::uint8_t *block, const char *path, ExecRecord *rec) {
     rec->path_null = path == nullptr;
     rec->path = path ? path : "";
     std::memcpy(&rec->length_word, block, 4);
     const std::uint8_t *image = block + 4;
-    heap::Block hb{};
-    if (heap::find_block(block, &hb) && image <= hb.base + hb.size) {
-        std::size_t size = static_cast<std::size_t>(hb.base + hb.size - image);
+    const std::uint8_t *base = nullptr;
+    std::size_t extent = 0;
+    if (block_extent(block, &base, &extent) && image <= base + extent) {
+        std::size_t size = static_cast<std::size_t>(base + extent - image);
         rec->image_size_known = true;
         rec->image.assign(image, image + size);
         rec->program = program_in_image(image, size);
     } else {
-        // A block outside the heap (a program's own array): only its
-        // header and marker are looked at.
+        // A block of unknown extent (on the stack, say): only its header
+        // and marker are looked at.
         rec->program = program_in_image(image, SIZE_MAX);
     }
+}
+
+// "N bytes", or "unknown": the image size as the trace and the run's
+// report give it.
+std::string image_size_text(const ExecRecord &rec) {
+    return rec.image_size_known ? std::to_string(rec.image.size()) + " bytes" : "unknown";
 }
 
 }  // namespace
@@ -62,10 +83,9 @@ GPAPI void GpAppExecute(void *block, const char *path) {
         return;
     }
     describe_block(static_cast<const std::uint8_t *>(block), path, &rec);
-    trace("execute path=%s%s%s length=0x%08x image=%s%s program=%s", path ? "\"" : "", path ? path : "null",
-          path ? "\"" : "", rec.length_word,
-          rec.image_size_known ? std::to_string(rec.image.size()).c_str() : "?",
-          rec.image_size_known ? "" : " bytes", rec.program.empty() ? "-" : rec.program.c_str());
+    trace("execute path=%s%s%s length=0x%08x image=%s program=%s", path ? "\"" : "", path ? path : "null",
+          path ? "\"" : "", rec.length_word, image_size_text(rec).c_str(),
+          rec.program.empty() ? "-" : rec.program.c_str());
     if (b.starts_to_fail > 0) {
         if (b.starts_to_fail != UINT32_MAX) b.starts_to_fail--;
         trace("execute refused (starts set to fail)");

@@ -12,9 +12,6 @@
 namespace gphost {
 namespace {
 
-constexpr std::uint64_t kPressHold = 300;
-constexpr std::uint64_t kPressRelease = 300;
-
 struct KeyName {
     const char *name;
     std::uint32_t bit;
@@ -22,39 +19,85 @@ struct KeyName {
 constexpr KeyName kKeyNames[] = {{"LEFT", 0x001}, {"DOWN", 0x002}, {"RIGHT", 0x004}, {"UP", 0x008},
                                  {"L", 0x010},    {"B", 0x020},    {"A", 0x040},     {"R", 0x080},
                                  {"START", 0x100}, {"SELECT", 0x200}};
+constexpr const char *kKeyList = "LEFT DOWN RIGHT UP L R B A START SELECT, or a key word such as 0x090";
 
-bool parse_number(const std::string &s, std::uint64_t *out) {
-    if (s.empty()) return false;
+// A parse error: what is wrong, without the line.
+struct Problem {
+    std::string why;
+    bool found() const { return !why.empty(); }
+};
+
+Problem parse_number(const std::string &s, const char *what, std::uint64_t *out) {
+    Problem p{"'" + s + "' is not " + what + " (a whole number, decimal or 0x...)"};
+    if (s.empty() || s[0] == '-' || s[0] == '+') return p;
     char *end = nullptr;
     errno = 0;
     unsigned long long v = std::strtoull(s.c_str(), &end, 0);
-    if (errno || *end || s[0] == '-') return false;
+    if (*end) return p;
+    if (errno == ERANGE) return {"'" + s + "' is larger than the largest tick (2^64 - 1)"};
     *out = v;
-    return true;
+    return {};
 }
 
-bool parse_keys(const std::string &s, std::uint32_t *out) {
-    std::uint64_t n;
-    if (parse_number(s, &n)) {
-        if (n > 0xFFFFFFFFu) return false;
-        *out = static_cast<std::uint32_t>(n);
-        return true;
-    }
+bool is_number_text(const std::string &s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
+
+Problem parse_key_word(const std::string &s, std::uint32_t *out) {
+    std::uint64_t n = 0;
+    if (Problem p = parse_number(s, "a key word", &n); p.found()) return p;
+    if (n > 0xFFFFFFFFu) return {"the key word '" + s + "' does not fit in 32 bits"};
+    if (n == 0) return {"the key word '" + s + "' holds no key (for no key, use wait)"};
+    *out = static_cast<std::uint32_t>(n);
+    return {};
+}
+
+Problem parse_keys(const std::string &s, std::uint32_t *out) {
+    if (is_number_text(s)) return parse_key_word(s, out);
     std::uint32_t keys = 0;
-    std::stringstream parts(s);
-    std::string part;
-    while (std::getline(parts, part, '+')) {
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t plus = s.find('+', from);
+        std::string part = s.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
+        if (part.empty()) return {"'" + s + "' has an empty key name (names are joined by '+')"};
         bool found = false;
-        for (const KeyName &k : kKeyNames) {
+        for (const KeyName &k : kKeyNames)
             if (strcasecmp(part.c_str(), k.name) == 0) {
                 keys |= k.bit;
                 found = true;
             }
-        }
-        if (!found) return false;
+        if (!found) return {"unknown key name '" + part + "' (" + kKeyList + ")"};
+        if (plus == std::string::npos) break;
+        from = plus + 1;
     }
     *out = keys;
-    return keys != 0;
+    return {};
+}
+
+// A screenshot name: a plain file name; a ".png" ending is the file's own
+// and is dropped.
+Problem parse_shot_name(std::string name, std::string *out) {
+    if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".png") == 0) name.resize(name.size() - 4);
+    if (name.size() >= kShotName || name[0] == '.' || name.find_first_of("/\\") != std::string::npos)
+        return {"a shot name is a plain file name of at most 63 characters, not '" + name + "'"};
+    *out = name;
+    return {};
+}
+
+// The words a command takes after its name, for the message when they
+// are not there.
+const char *usage_of(const std::string &cmd) {
+    if (cmd == "wait") return "wait N";
+    if (cmd == "hold") return "hold KEYS N";
+    if (cmd == "press") return "press KEYS";
+    if (cmd == "shot") return "shot NAME";
+    if (cmd == "at") return "at N";
+    if (cmd == "end") return "end";
+    return nullptr;
+}
+
+std::size_t words_of(const std::string &cmd) {
+    if (cmd == "hold") return 3;
+    if (cmd == "end") return 1;
+    return 2;
 }
 
 }  // namespace
@@ -63,20 +106,14 @@ bool parse_key_script(const std::string &text, KeyScriptState *out, std::string 
     auto k = std::make_unique<KeyScriptState>();
     std::memset(k.get(), 0, sizeof *k);
     k->idle_limit = out->idle_limit;
+    k->given = 1;
+    // The cursor as planned: every press counted at its shortest. Run time
+    // never wraps, so no step may take it past the largest tick.
     std::uint64_t cursor = 0;
+    bool ended = false;
     std::istringstream lines(text);
     std::string line;
-    int number = 0;
-    auto fail = [&](const std::string &why) {
-        *error = "line " + std::to_string(number) + ": " + why;
-        return false;
-    };
-    auto add_event = [&](std::uint32_t keys, std::uint64_t ticks) {
-        if (k->event_count >= kMaxKeyEvents) return false;
-        k->events[k->event_count++] = {cursor, cursor + ticks, keys};
-        cursor += ticks;
-        return true;
-    };
+    std::uint32_t number = 0;
     while (std::getline(lines, line)) {
         ++number;
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
@@ -84,37 +121,71 @@ bool parse_key_script(const std::string &text, KeyScriptState *out, std::string 
         std::vector<std::string> w;
         for (std::string x; words >> x;) w.push_back(x);
         if (w.empty()) continue;
+        auto fail = [&](const std::string &why) {
+            *error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        };
         const std::string &cmd = w[0];
-        std::uint64_t n = 0;
-        std::uint32_t keys = 0;
-        if (k->has_end) return fail("nothing may follow 'end'");
-        if (cmd == "wait" && w.size() == 2 && parse_number(w[1], &n)) {
-            cursor += n;
-        } else if (cmd == "hold" && w.size() == 3 && parse_keys(w[1], &keys) && parse_number(w[2], &n)) {
-            if (!add_event(keys, n)) return fail("too many key events");
-        } else if (cmd == "press" && w.size() == 2 && parse_keys(w[1], &keys)) {
-            if (!add_event(keys, kPressHold)) return fail("too many key events");
-            cursor += kPressRelease;
-        } else if (cmd == "shot" && w.size() == 2) {
-            const std::string &name = w[1];
-            if (name.size() >= kShotName || name.find('/') != std::string::npos || name[0] == '.')
-                return fail("a shot name is a plain file name of at most 63 characters");
-            if (k->shot_count >= kMaxShots) return fail("too many shots");
-            ShotEvent &s = k->shots[k->shot_count++];
-            s.at = cursor;
-            std::memcpy(s.name, name.c_str(), name.size() + 1);
-        } else if (cmd == "at" && w.size() == 2 && parse_number(w[1], &n)) {
-            if (n < cursor) return fail("'at' may not move back in time");
-            cursor = n;
-        } else if (cmd == "end" && w.size() == 1) {
-            k->has_end = 1;
-            k->script_end = cursor;
+        const char *usage = usage_of(cmd);
+        if (!usage) return fail("unknown command '" + cmd + "' (wait, hold, press, shot, at, end)");
+        if (w.size() != words_of(cmd)) return fail("'" + cmd + "' is written '" + usage + "'");
+        if (ended) return fail("nothing may follow 'end'");
+        if (k->step_count >= kMaxKeySteps) return fail("too many commands");
+        KeyStep step{};
+        step.line = number;
+        std::uint64_t length = 0;  // ticks the step adds to the cursor
+        Problem p;
+        if (cmd == "wait" || cmd == "hold") {
+            step.kind = cmd == "wait" ? KeyStepKind::Wait : KeyStepKind::Hold;
+            if (cmd == "hold") p = parse_keys(w[1], &step.keys);
+            if (!p.found()) p = parse_number(w.back(), "a number of ticks", &step.ticks);
+            length = step.ticks;
+        } else if (cmd == "press") {
+            step.kind = KeyStepKind::Press;
+            p = parse_keys(w[1], &step.keys);
+            length = kPressHoldTicks + kPressReleaseTicks;
+        } else if (cmd == "shot") {
+            step.kind = KeyStepKind::Shot;
+            std::string name;
+            p = parse_shot_name(w[1], &name);
+            if (!p.found() && k->shot_count >= kMaxShots) p = {"too many shots"};
+            if (!p.found()) {
+                step.shot = k->shot_count++;
+                std::memcpy(k->shot_names[step.shot], name.c_str(), name.size() + 1);
+            }
+        } else if (cmd == "at") {
+            step.kind = KeyStepKind::At;
+            p = parse_number(w[1], "a run time in ticks", &step.ticks);
+            if (!p.found() && step.ticks < cursor)
+                p = {"'at " + w[1] + "' would move back in time (the script is at " + std::to_string(cursor) + ")"};
+            if (!p.found()) length = step.ticks - cursor;
         } else {
-            return fail("cannot read '" + line + "'");
+            step.kind = KeyStepKind::End;
+            ended = true;
         }
+        if (p.found()) return fail(p.why);
+        if (length > UINT64_MAX - cursor) return fail("the time goes past the largest tick (2^64 - 1)");
+        cursor += length;
+        k->steps[k->step_count++] = step;
     }
     std::memcpy(out, k.get(), sizeof *out);
     return true;
+}
+
+std::string key_names(std::uint32_t keys) {
+    std::string out;
+    std::uint32_t rest = keys;
+    for (const KeyName &k : kKeyNames)
+        if (keys & k.bit) {
+            out += (out.empty() ? "" : "+") + std::string(k.name);
+            rest &= ~k.bit;
+        }
+    if (rest || out.empty()) {
+        char word[16];
+        std::snprintf(word, sizeof word, "0x%03X", keys);
+        return word;
+    }
+    return out;
 }
 
 }  // namespace gphost

@@ -1,7 +1,11 @@
 // LCD pages, the page shown and the graphic mode. The pages live in the
 // lasting state, so they keep their contents across a hand-over. The LCD
 // shows the live memory of the shown page: what is drawn there is shown at
-// once, and a screenshot reads the page as it is at that moment.
+// once, and a screenshot reads the page as it is at that moment. The
+// display refreshes 60 times a second of console time; a page flip takes
+// effect at the next refresh and returns then, so console time moves on
+// as it does on the console. Showing a page with GpSurfaceSet takes
+// effect at once.
 #include "gphost/lcd.hpp"
 
 #include <cstdio>
@@ -12,12 +16,20 @@
 namespace gphost::lcd {
 namespace {
 
-void show(GpDrawSurface *surface, const char *what) {
+// Refresh k of the display falls on run time ceil(k * 1000 / 60); the
+// next one after run time t is the first that is later than t.
+std::uint64_t next_refresh(std::uint64_t t) {
+    std::uint64_t k = t * kRefreshesPer / kRefreshTicks + 1;
+    return (k * kRefreshTicks + kRefreshesPer - 1) / kRefreshesPer;
+}
+
+void show(GpDrawSurface *surface, const char *what, bool at_refresh) {
     int p = page_of(surface);
     if (p < 0) {
         trace("lcd: %s of a surface that is no LCD page", what);
         return;
     }
+    if (at_refresh) pass_time_until(next_refresh(lasting().time.elapsed));
     LcdState &l = lasting().lcd;
     l.shown_page = static_cast<std::uint32_t>(p);
     l.flips++;
@@ -66,8 +78,8 @@ GPAPI int GpLcdSurfaceGet(GpDrawSurface *surface, int page) {
     return 0;
 }
 
-GPAPI void GpSurfaceSet(GpDrawSurface *surface) { gphost::lcd::show(surface, "show"); }
-GPAPI void GpSurfaceFlip(GpDrawSurface *surface) { gphost::lcd::show(surface, "flip"); }
+GPAPI void GpSurfaceSet(GpDrawSurface *surface) { gphost::lcd::show(surface, "show", false); }
+GPAPI void GpSurfaceFlip(GpDrawSurface *surface) { gphost::lcd::show(surface, "flip", true); }
 
 // Setting a mode points the LCD at page 0 again. The pages' memory is kept
 // as it is and read in the new mode (nothing is converted). The palette is

@@ -10,9 +10,12 @@
 //    than 259 characters.
 //  - Only 8.3 names are visible (1-8 characters, then optionally a point and
 //    1-3 characters; letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~).
-//    Other host names, symbolic links (never followed), entries that are
-//    neither file nor directory, and names equal to a visible one but for
-//    case stay invisible, each with one trace warning a program.
+//    Other host names, symbolic links (never followed) and entries that are
+//    neither file nor directory stay invisible, each with one trace warning
+//    a program. Of names that differ only in case, the first in byte order
+//    of the stored names (upper-case letters before lower-case) is the
+//    entry, which every path in any case names; the others stay invisible
+//    (one warning each) until it goes.
 //  - Names are matched without regard to case and listed as stored; a
 //    created file keeps the case it was created with.
 //  - Listing order: by the upper-cased name, byte by byte. Every
@@ -48,14 +51,14 @@
 // switched to reading; a read gives 0xFF unless the chip is selected and the
 // bus switched to reading. The chip is always ready.
 //
-// Default chip: maker 0xEC, device 0x75, third byte 0xA5, the ID
-// "GPSIM-CARD-ID-01" (16 ASCII bytes) in all eight groups of the ID area
-// (16 ID bytes, then their 16 complements), spare bytes 55 AA FF FF FF FF FF
+// Default chip: maker 0xEC, device 0x75, third byte 0xA5, an ID area of
+// eight 32-byte groups, each the ID "GPSIM-CARD-ID-01" (16 ASCII bytes)
+// followed by its 16 complemented bytes, spare bytes 55 AA FF FF FF FF FF
 // FF. `gpsim --card-chip FILE` sets it from a text file of key=value lines
 // (# starts a comment; each key at most once; keys not given keep the
 // default):
 //     maker=0x98            device=0x79           third=0xA5
-//     id=<32 hex digits>    the 16-byte ID, in all eight groups
+//     id=<32 hex digits>    the 16-byte ID, in each group with its complement
 //     area=<512 hex digits> the whole 256-byte ID area (instead of id)
 //     spare=<16 hex digits> the 8 spare bytes
 #pragma once

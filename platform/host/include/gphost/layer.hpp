@@ -119,8 +119,12 @@ bool load_flash(std::string *error);
 // Replaces the flash contents (tests); bytes beyond the given ones read 0xFF.
 void set_flash(const std::vector<std::uint8_t> &image);
 
-// Key script: the key word held at run time t.
-std::uint32_t scripted_keys(std::uint64_t t);
+// Key script: the key word held at run time t; `read` tells that the
+// program reads it now (a press is then let go once its 300 ticks are over).
+std::uint32_t scripted_keys(std::uint64_t t, bool read = false);
+// Lets console time pass, tick by tick, until run time (ticks since the
+// run began) run_time, as a wait of the console would.
+void pass_time_until(std::uint64_t run_time);
 
 // Hooks of the layer's parts, called by begin_program/finish_program.
 namespace card { void begin_program(); void finish_program(); std::size_t open_files(); }

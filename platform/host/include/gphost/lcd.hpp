@@ -13,6 +13,10 @@ namespace gphost::lcd {
 
 constexpr int kWidth = GP_LCD_WIDTH;
 constexpr int kHeight = GP_LCD_HEIGHT;
+// The display refreshes kRefreshesPer times in kRefreshTicks ticks (60 Hz);
+// a page flip takes effect, and returns, at the next refresh.
+constexpr std::uint64_t kRefreshesPer = 60;
+constexpr std::uint64_t kRefreshTicks = 1000;
 
 // Index of pixel (x, y), y counted from the top, in a page: a byte index in
 // 8-bit mode, a word index in 16-bit mode.

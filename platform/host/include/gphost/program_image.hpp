@@ -31,6 +31,4 @@ std::string program_in_image(const std::uint8_t *image, std::size_t size);
 // Names of host programs: letters, digits, '_', '-', '.'; at most 31.
 bool valid_program_name(const std::string &name);
 
-std::string sha256_hex(const std::uint8_t *data, std::size_t size);
-
 }  // namespace gphost

@@ -17,7 +17,7 @@ constexpr std::size_t kHostPath = 1024;    // host file names
 constexpr std::size_t kProgramName = 64;
 constexpr std::size_t kE2promSize = 4096;
 constexpr std::size_t kLcdPageBytes = 320 * 240 * 2;  // large enough for 16-bit mode
-constexpr std::size_t kMaxKeyEvents = 4096;
+constexpr std::size_t kMaxKeySteps = 16384;
 constexpr std::size_t kMaxShots = 512;
 constexpr std::size_t kShotName = 64;
 constexpr std::size_t kChipIdArea = 256;
@@ -28,17 +28,16 @@ struct ClockSetting {
     std::int32_t divider;
 };
 
-// A key word held over a range of run time [start, end), in ticks since the
-// run began.
-struct KeyEvent {
-    std::uint64_t start;
-    std::uint64_t end;
-    std::uint32_t keys;
-};
-
-struct ShotEvent {
-    std::uint64_t at;
-    char name[kShotName];
+// One command of a key script, in the order of the script. Its run time
+// is known only when the command before it is over: a press lasts until
+// the program has read its keys.
+enum class KeyStepKind : std::uint32_t { Wait, Hold, Press, Shot, At, End };
+struct KeyStep {
+    KeyStepKind kind;
+    std::uint32_t keys;            // Hold, Press
+    std::uint64_t ticks;           // Wait, Hold: length; At: run time
+    std::uint32_t shot;            // Shot: index into KeyScriptState::shot_names
+    std::uint32_t line;            // line of the script
 };
 
 enum class EndReason : std::uint32_t {
@@ -46,7 +45,7 @@ enum class EndReason : std::uint32_t {
     Exit,          // GpAppExit
     Executed,      // GpAppExecute accepted a block with a program marker
     External,      // GpAppExecute on a real console program: reported, run over
-    ScriptOver,    // the key script ran out and the program kept polling
+    ScriptOver,    // the key script ended the run (end_message says how)
     TickLimit,     // the run's tick limit was reached
     Error,         // a fault of the run (message in end_message)
 };
@@ -82,16 +81,20 @@ struct TimeState {
     std::uint64_t max_ticks;       // 0 = no limit
 };
 
+// A key script and where the run is in it. The script's cursor is the
+// step under way; it began at step_start (run time, ticks since the run
+// began).
 struct KeyScriptState {
-    std::uint32_t event_count;
-    std::uint32_t event_cursor;
-    KeyEvent events[kMaxKeyEvents];
+    std::uint8_t given;            // a script was given (it may hold no command)
+    std::uint32_t step_count;
+    KeyStep steps[kMaxKeySteps];
     std::uint32_t shot_count;
-    std::uint32_t shot_cursor;
-    ShotEvent shots[kMaxShots];
-    std::uint8_t has_end;          // the script ends the run at script_end
-    std::uint64_t script_end;      // run time at which the script has run out
-    std::uint64_t idle_limit;      // ticks of polling after the script before the run ends
+    char shot_names[kMaxShots][kShotName];
+    std::uint32_t step;            // the step under way; step_count once the script is over
+    std::uint64_t step_start;
+    std::uint8_t press_read;       // the press under way: its keys were read...
+    std::uint64_t press_release;   // ...and are let go at this run time
+    std::uint64_t idle_limit;      // ticks of polling after the script before the run ends; 0 never
 };
 
 struct LcdState {
