@@ -404,6 +404,20 @@ TEST(SerialLinkSocket, BytesAndRecordsCrossAsMessagesOfTheirOwn) {
     EXPECT_TRUE(glink::test_peer().sent.empty()) << "a socket peer keeps no test record";
 }
 
+TEST(SerialLinkSocket, ARecordOfNoBytesLeavesTheBufferAsItWas) {
+    SocketPeer peer;
+    peer.record({});
+    Harness h;
+    std::vector<std::uint8_t> buf(16, 0xEE);
+    auto r = h.run([&] {
+        Comm c;
+        ASSERT_TRUE(c.opened());
+        c.receive_record(buf.data(), 16);
+    });
+    ASSERT_TRUE(r.returned) << r.message;
+    EXPECT_EQ(buf, std::vector<std::uint8_t>(16, 0xEE));
+}
+
 TEST(SerialLinkSocket, AReceiveAfterThePeerLeftEndsTheRun) {
     SocketPeer peer;
     peer.byte(3);

@@ -345,7 +345,8 @@ void op_record_receive(void *record, int length) {
     std::vector<std::uint8_t> r = std::move(l.inbox.records.front());
     l.inbox.records.pop_front();
     std::size_t n = r.size() < static_cast<std::size_t>(length) ? r.size() : static_cast<std::size_t>(length);
-    std::memcpy(record, r.data(), n);
+    // A record of no bytes has no data to copy from.
+    if (n > 0) std::memcpy(record, r.data(), n);
     if (r.size() == static_cast<std::size_t>(length))
         trace("serial: received a record of %zu bytes", r.size());
     else
