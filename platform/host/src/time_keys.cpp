@@ -4,6 +4,7 @@
 // due as run time passes them.
 #include "console/bios.h"
 #include "gphost/layer.hpp"
+#include "gphost/link.hpp"
 
 namespace gphost {
 namespace {
@@ -19,6 +20,7 @@ void advance() {
     LastingState &s = lasting();
     s.time.tick++;
     std::uint64_t t = ++s.time.elapsed;
+    link::clock_moved(t);
     KeyScriptState &k = s.keys;
     while (k.shot_cursor < k.shot_count && k.shots[k.shot_cursor].at <= t) {
         lcd::take_shot(k.shots[k.shot_cursor].name);
