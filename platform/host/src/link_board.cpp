@@ -22,8 +22,8 @@ namespace gphost::link {
 struct alignas(64) SideMemory {
     std::atomic<std::uint64_t> clock{0};
     std::atomic<std::uint32_t> over{0};
-    std::atomic<std::uint32_t> wake{0};     // futex word, moved on when the clock moves with a waiter
-    std::atomic<std::uint32_t> waiters{0};  // the other console's processes waiting on this clock (theirs)
+    std::atomic<std::uint32_t> wake{0};  // futex word, moved on when a waiter is to wake
+    std::atomic<std::uint64_t> wanted{0};  // the tick the other console waits for; 0 none (theirs)
     std::atomic<std::uint64_t> busy_until{0};
     std::atomic<std::uint64_t> written{0};
     std::atomic<std::uint64_t> consumed{0};  // read position of the other console (theirs)
@@ -61,8 +61,7 @@ void futex_wake(std::atomic<std::uint32_t> &a) {
     syscall(SYS_futex, futex_word(a), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
 
-void wake_waiters(SideMemory &s, bool always) {
-    if (!always && s.waiters.load() == 0) return;
+void wake_waiter(SideMemory &s) {
     s.wake.fetch_add(1);
     futex_wake(s.wake);
 }
@@ -143,35 +142,35 @@ void Board::name_in_environment() const {
 void Board::publish_clock(std::uint64_t t) {
     SideMemory &me = memory_->side[side_];
     me.clock.store(t);
-    wake_waiters(me, false);
+    // One wake for a wait, when the tick it waits for has come.
+    std::uint64_t wanted = me.wanted.load();
+    if (wanted && t >= wanted && me.wanted.compare_exchange_strong(wanted, 0)) wake_waiter(me);
 }
 
 void Board::mark_over(std::uint64_t t) {
     SideMemory &me = memory_->side[side_];
     me.clock.store(t);
     me.over.store(1);
-    wake_waiters(me, true);
+    wake_waiter(me);
 }
 
 void Board::mark_other_over() {
     SideMemory &other = memory_->side[side_ ^ 1];
     other.over.store(1);
-    wake_waiters(other, true);
+    wake_waiter(other);
 }
 
 OtherClock Board::wait_for_other(std::uint64_t t) const {
     SideMemory &other = memory_->side[side_ ^ 1];
     auto ready = [&] { return other.over.load() != 0 || other.clock.load() >= t; };
     for (int i = 0; i < kSpins && !ready(); ++i) relax();
-    if (!ready()) {
-        other.waiters.fetch_add(1);
-        for (;;) {
-            std::uint32_t seen = other.wake.load();
-            if (ready()) break;
-            futex_wait(other.wake, seen);
-        }
-        other.waiters.fetch_sub(1);
+    while (!ready()) {
+        other.wanted.store(t ? t : 1);
+        std::uint32_t seen = other.wake.load();
+        if (ready()) break;
+        futex_wait(other.wake, seen);
     }
+    other.wanted.store(0);
     OtherClock c;
     c.over = other.over.load() != 0;
     c.clock = other.clock.load();
