@@ -166,7 +166,15 @@ void usage(std::FILE *out) {
         "  --peer-card DIR      the peer console's card (default: no card)\n"
         "  --peer-keys FILE     the peer console's key script\n"
         "  --peer-shots DIR     the peer console's screenshots (default SHOTS/peer)\n"
-        "  --peer-e2prom FILE   the peer console's E2PROM file\n",
+        "  --peer-e2prom FILE   the peer console's E2PROM file\n"
+        "  The two consoles share one console time: a console that reads the link\n"
+        "  waits until the other's clock has reached its own, so a run gives the same\n"
+        "  traces and screenshots every time. The link carries 19,200 bit/s, 10 bits\n"
+        "  a byte (a command byte about half a tick, a 20,272-byte listing about\n"
+        "  10.6 s). What a console sends is kept until the other opens its link and\n"
+        "  withdrawn when the sender closes its link or ends; a record of another\n"
+        "  length than asked is refused. Waits spend console time: --max-ticks and\n"
+        "  --idle-end end them; --timeout is a last guard.\n",
         out);
 }
 
