@@ -560,6 +560,24 @@ TEST(SerialLinkBoard, WhatThePeerSentGoesWhenItClosesOrItsRunIsOver) {
     }
 }
 
+TEST(SerialLinkBoard, AMessageLongerThanTheLinkCarriesIsDroppedWithWhatFollows) {
+    BoardPeer peer;
+    peer.byte(1, 0);
+    peer.record(pattern(GP_COMM_RECORD_MAX + 1, 3), 0);
+    peer.byte(2, 0);
+    Harness h;
+    TraceCapture t(h);
+    auto r = h.run([&] {
+        Comm c;
+        ASSERT_TRUE(c.opened());
+        EXPECT_EQ(c.drain(), std::vector<std::uint8_t>{1});
+        EXPECT_TRUE(c.drain().empty());
+    });
+    ASSERT_TRUE(r.returned) << r.message;
+    EXPECT_NE(t.text().find("bytes of the link from the peer console are no message; dropped"), std::string::npos)
+        << t.text();
+}
+
 TEST(SerialLinkBoard, ARecordOfNoBytesLeavesTheBufferAsItWas) {
     BoardPeer peer;
     peer.record({}, 0);

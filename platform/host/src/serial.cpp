@@ -149,7 +149,7 @@ public:
         // What a console sent and the other has not taken goes when the
         // sender closes its link or its run is over.
         other_over_ = o.over && o.clock < t;
-        std::uint64_t end = board_.write_position();
+        std::uint64_t end = whole_messages_to(board_.write_position(), t);
         if (other_over_) {
             withdraw(in, end, "its run is over");
             return;
@@ -224,6 +224,27 @@ public:
     }
 
 private:
+    // The end of the messages from the read position on that are whole and
+    // of a size the link carries. A broken one, once it is the first, is
+    // dropped with all that follows it.
+    std::uint64_t whole_messages_to(std::uint64_t end, std::uint64_t t) {
+        std::uint64_t first = board_.read_position();
+        for (std::uint64_t p = first; p < end;) {
+            MessageHead h = board_.head_at(p);
+            if (end - p >= kHeadBytes && h.size <= GP_COMM_RECORD_MAX && cost(h) <= end - p) {
+                p += cost(h);
+                continue;
+            }
+            if (p > first) return p;
+            trace("serial: %llu bytes of the link from the %s are no message; dropped",
+                  static_cast<unsigned long long>(end - p), other());
+            board_.consume_to(end);
+            board_.note_taken(end - p, t);
+            return end;
+        }
+        return end;
+    }
+
     bool other_is_over() const {
         std::uint64_t t = now();
         OtherClock o = board_.wait_for_other(t);
