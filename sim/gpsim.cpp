@@ -213,16 +213,13 @@ std::string kernel_program(const std::vector<std::uint8_t> &flash, const std::st
     return name;
 }
 
-// The program running now (also its process group), and the signal that
-// stops the run.
+// The program running now, and the signal that stops the run.
 volatile sig_atomic_t g_child = 0;
 volatile sig_atomic_t g_stop = 0;
 
 void stop_child() {
     pid_t child = g_child;
-    if (child <= 0) return;
-    kill(-child, SIGKILL);
-    kill(child, SIGKILL);
+    if (child > 0) kill(child, SIGKILL);
 }
 
 // SIGTERM, SIGINT, SIGHUP: the program running now ends at once, the peer
@@ -260,8 +257,8 @@ struct Child {
     std::string problem;
 };
 
-// A program runs in a process group of its own (signals of the terminal go
-// to gpsim, which ends it) and does not outlive its supervisor.
+// A program does not outlive its supervisor. It stays in gpsim's process
+// group, so the terminal's signals (an interrupt, a stop) reach it too.
 Child run_program(const Options &o, const std::string &session, const std::string &name) {
     std::string exe = o.programs + "/" + name;
     if (access(exe.c_str(), X_OK) != 0) return {false, "no host program '" + name + "' in " + o.programs};
@@ -270,7 +267,6 @@ Child run_program(const Options &o, const std::string &session, const std::strin
     pid_t pid = fork();
     if (pid < 0) return {false, std::string("cannot start a program: ") + std::strerror(errno)};
     if (pid == 0) {
-        setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(1);
         setenv(kSessionEnv, session.c_str(), 1);
@@ -279,7 +275,6 @@ Child run_program(const Options &o, const std::string &session, const std::strin
         std::fprintf(stderr, "gpsim: cannot run %s: %s\n", exe.c_str(), std::strerror(errno));
         _exit(127);
     }
-    setpgid(pid, pid);
     g_child = pid;
     if (g_stop) stop_child();
     int status = 0;
