@@ -234,6 +234,7 @@ int finish(Side side, int status) {
         case Side::Main: {
             std::fflush(stdout);
             int s = wait_for(g_peer);
+            g_peer = -1;
             bool ok = s >= 0 && WIFEXITED(s) && WEXITSTATUS(s) == 0;
             if (!ok) {
                 if (s >= 0 && WIFSIGNALED(s))

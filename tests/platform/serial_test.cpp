@@ -560,22 +560,28 @@ TEST(SerialLinkBoard, WhatThePeerSentGoesWhenItClosesOrItsRunIsOver) {
     }
 }
 
-TEST(SerialLinkBoard, AMessageLongerThanTheLinkCarriesIsDroppedWithWhatFollows) {
+TEST(SerialLinkBoard, MessagesTheLinkDoesNotCarryAreDropped) {
     BoardPeer peer;
+    std::uint8_t two[2] = {5, 6};
     peer.byte(1, 0);
-    peer.record(pattern(GP_COMM_RECORD_MAX + 1, 3), 0);
-    peer.byte(2, 0);
+    peer.board->put(static_cast<glink::Kind>(9), 0, two, 2);  // neither byte nor record
+    peer.board->put(glink::Kind::Byte, 0, two, 2);            // a byte of two bytes
+    peer.byte(3, 0);
+    peer.record(pattern(GP_COMM_RECORD_MAX + 1, 3), 0);  // longer than any record: no message, nor what follows
+    peer.byte(4, 0);
     Harness h;
     TraceCapture t(h);
     auto r = h.run([&] {
         Comm c;
         ASSERT_TRUE(c.opened());
-        EXPECT_EQ(c.drain(), std::vector<std::uint8_t>{1});
+        EXPECT_EQ(c.drain(), (std::vector<std::uint8_t>{1, 3}));
         EXPECT_TRUE(c.drain().empty());
     });
     ASSERT_TRUE(r.returned) << r.message;
-    EXPECT_NE(t.text().find("bytes of the link from the peer console are no message; dropped"), std::string::npos)
-        << t.text();
+    for (const char *line : {"a message of kind 9 and 2 bytes from the peer console was dropped",
+                             "a message of kind 1 and 2 bytes from the peer console was dropped",
+                             "bytes of the link from the peer console are no message; dropped"})
+        EXPECT_NE(t.text().find(line), std::string::npos) << line << "\n" << t.text();
 }
 
 TEST(SerialLinkBoard, ARecordOfNoBytesLeavesTheBufferAsItWas) {
