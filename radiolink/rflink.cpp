@@ -117,9 +117,11 @@ static void ShowCommand(const char *text) {
     WaitTicks(MESSAGE_TICKS);
 }
 
-// The peer's listing: taken only when the record that arrived is one.
+// The peer's listing: taken only when the record that arrived is one. A
+// transfer that writes nothing (the service refused the record) leaves the
+// listing shown as it was.
 static void ReceiveList(FileList *into) {
-    gm_memset(&incoming, 0, sizeof incoming);
+    gm_memcpy(&incoming, into, sizeof incoming);
     reinterpret_cast<GpCommRecordReceiveFn>(rf_comm.op[GP_COMM_RECORD_RECEIVE])(&incoming, FILE_LIST_BYTES);
     if (CheckFileList(&incoming)) gm_memcpy(into, &incoming, sizeof incoming);
 }

@@ -6,6 +6,7 @@
 // program, or the end of the key script.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -245,27 +246,74 @@ std::string check_output_dir(const std::string &dir, const char *what) {
     return "";
 }
 
+// The program running now, and the signal that stops the run.
+volatile sig_atomic_t g_child = 0;
+volatile sig_atomic_t g_stop = 0;
+
+void stop_child() {
+    pid_t child = g_child;
+    if (child > 0) kill(child, SIGKILL);
+}
+
+// SIGTERM, SIGINT, SIGHUP: the program running now ends at once, the peer
+// console is stopped, and the run ends by the same signal.
+void on_stop(int sig) {
+    int saved = errno;
+    g_stop = sig;
+    stop_child();
+    gpsim::link::stop_peer();
+    errno = saved;
+}
+
+void catch_stop_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_stop;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+// What a stop signal leaves to do: the session goes, the peer is waited
+// for, and gpsim ends by that signal.
+template <typename F>
+[[noreturn]] void end_by_signal(gpsim::link::Side side, F cleanup) {
+    int sig = g_stop;
+    std::fprintf(stderr, "gpsim: stopped by signal %d\n", sig);
+    cleanup();
+    gpsim::link::finish(side, 1);
+    signal(sig, SIG_DFL);
+    raise(sig);
+    _exit(128 + sig);
+}
+
 struct Child {
     bool ok;
     std::string problem;
 };
 
+// A program does not outlive its supervisor. It stays in gpsim's process
+// group, so the terminal's signals (an interrupt, a stop) reach it too.
 Child run_program(const Options &o, const std::string &session, const std::string &name) {
     std::string exe = o.programs + "/" + name;
     if (access(exe.c_str(), X_OK) != 0) return {false, "no host program '" + name + "' in " + o.programs};
     std::fflush(stdout);
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) return {false, std::string("cannot start a program: ") + std::strerror(errno)};
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);
         setenv(kSessionEnv, session.c_str(), 1);
         alarm(static_cast<unsigned>(o.timeout));
         execl(exe.c_str(), exe.c_str(), static_cast<char *>(nullptr));
         std::fprintf(stderr, "gpsim: cannot run %s: %s\n", exe.c_str(), std::strerror(errno));
         _exit(127);
     }
+    g_child = pid;
+    if (g_stop) stop_child();
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    g_child = 0;
     if (WIFSIGNALED(status)) {
         int sig = WTERMSIG(status);
         return {false, "program '" + name + "' was ended by signal " + std::to_string(sig) +
@@ -294,6 +342,7 @@ const char *reason_text(EndReason r) {
 int main(int argc, char **argv) {
     Options o = parse(argc, argv);
     if (o.programs.empty()) o.programs = default_programs_dir();
+    catch_stop_signals();
     gpsim::link::Side side = gpsim::link::start(o.peer);
     if (side == gpsim::link::Side::Peer) become_peer(o);
 
@@ -371,6 +420,7 @@ int main(int argc, char **argv) {
     for (std::uint64_t starts = 1;; ++starts) {
         copy_to(s->bios.program, sizeof s->bios.program, name, "program name");
         Child c = run_program(o, session, name);
+        if (g_stop) end_by_signal(side, cleanup);
         if (!c.ok) {
             std::fprintf(stderr, "gpsim: %s\n", c.problem.c_str());
             status = 1;
@@ -408,6 +458,7 @@ int main(int argc, char **argv) {
         }
         break;
     }
+    gpsim::link::console_over(s->time.elapsed);
     if (!sim::final_shot(*s, &error)) {
         std::fprintf(stderr, "gpsim: %s\n", error.c_str());
         status = 1;

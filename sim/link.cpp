@@ -1,29 +1,29 @@
 // Two consoles in one gpsim run: the peer console's options, its
-// supervisor process, the socket pair of the RF link and the prefix of the
-// peer's output.
+// supervisor process, the link board that joins the consoles and the
+// prefix of the peer's output.
 #include "link.hpp"
 
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "gphost/link.hpp"
+#include "gphost/link_board.hpp"
 
 namespace gpsim::link {
 namespace {
 
 constexpr const char *kPrefix = "[peer] ";
 
-int g_link_fd = -1;     // this console's end of the link
-pid_t g_peer = -1;      // the peer's supervisor (main console)
+std::unique_ptr<gphost::link::Board> g_board;  // the link between the consoles
+volatile pid_t g_peer = -1;  // the peer's supervisor (main console)
 pid_t g_prefixer = -1;  // the process that prefixes the peer's output (peer)
 int g_saved_out = -1, g_saved_err = -1;
 
@@ -91,7 +91,11 @@ void prefix_output() {
     pid_t pid = fork();
     if (pid < 0) fail(std::string("cannot start the peer's output relay: ") + std::strerror(errno));
     if (pid == 0) {
-        close(g_link_fd);
+        // The relay ends with the peer's output, whatever signals say, and
+        // with the peer's supervisor.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_IGN);
+        close(g_board->fd());
         close(out[1]);
         close(err[1]);
         relay(out[0], err[0]);
@@ -108,9 +112,15 @@ void prefix_output() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 
-void name_link(int fd) {
-    g_link_fd = fd;
-    setenv(gphost::link::kLinkFdEnv, std::to_string(fd).c_str(), 1);
+// The main console's supervisor: a peer whose supervisor has gone holds
+// the main console back no more.
+void on_child(int) {
+    int saved = errno;
+    siginfo_t info{};
+    if (g_peer > 0 && waitid(P_PID, static_cast<id_t>(g_peer), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == g_peer)
+        g_board->mark_other_over();
+    errno = saved;
 }
 
 int wait_for(pid_t pid) {
@@ -156,34 +166,56 @@ void usage(std::FILE *out) {
         "  --peer-card DIR      the peer console's card (default: no card)\n"
         "  --peer-keys FILE     the peer console's key script\n"
         "  --peer-shots DIR     the peer console's screenshots (default SHOTS/peer)\n"
-        "  --peer-e2prom FILE   the peer console's E2PROM file\n",
+        "  --peer-e2prom FILE   the peer console's E2PROM file\n"
+        "  The two consoles share one console time: a console that reads the link\n"
+        "  waits until the other's clock has reached its own, so a run gives the same\n"
+        "  traces and screenshots every time. The link carries 19,200 bit/s, 10 bits\n"
+        "  a byte (a command byte about half a tick, a 20,272-byte listing about\n"
+        "  10.6 s). What a console sends is kept until the other opens its link and\n"
+        "  withdrawn when the sender closes its link or ends; a record of another\n"
+        "  length than asked is refused. Waits spend console time: --max-ticks and\n"
+        "  --idle-end end them; --timeout is a last guard.\n",
         out);
 }
 
 Side start(const PeerOptions &peer) {
-    unsetenv(gphost::link::kLinkFdEnv);
+    unsetenv(gphost::link::kBoardFdEnv);
+    unsetenv(gphost::link::kBoardSideEnv);
     if (!peer.wanted()) return Side::Single;
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0)
-        fail(std::string("cannot make the RF link between the consoles: ") + std::strerror(errno));
+    std::string error;
+    g_board = gphost::link::Board::create(&error);
+    if (!g_board) fail(error);
     std::fflush(stdout);
     std::fflush(stderr);
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) fail(std::string("cannot start the peer console: ") + std::strerror(errno));
     if (pid == 0) {
-        close(fds[0]);
         // The peer's supervisor does not outlive gpsim.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(1);
-        name_link(fds[1]);
+        g_board->set_side(1);
+        g_board->name_in_environment();
         prefix_output();
         return Side::Peer;
     }
-    close(fds[1]);
     g_peer = pid;
-    name_link(fds[0]);
+    g_board->name_in_environment();
+    struct sigaction sa {};
+    sa.sa_handler = on_child;
+    sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGCHLD, &sa, nullptr);
+    on_child(0);  // the peer may have gone already
     return Side::Main;
+}
+
+void console_over(std::uint64_t run_time) {
+    if (g_board) g_board->mark_over(run_time);
+}
+
+void stop_peer() {
+    if (g_peer > 0) kill(g_peer, SIGTERM);
 }
 
 int finish(Side side, int status) {
@@ -196,15 +228,13 @@ int finish(Side side, int status) {
             dup2(g_saved_err, STDERR_FILENO);
             close(g_saved_out);
             close(g_saved_err);
-            close(g_link_fd);
             wait_for(g_prefixer);
             return status;
         }
         case Side::Main: {
-            // The peer sees the link's end as soon as this console is done.
-            close(g_link_fd);
             std::fflush(stdout);
             int s = wait_for(g_peer);
+            g_peer = -1;
             bool ok = s >= 0 && WIFEXITED(s) && WEXITSTATUS(s) == 0;
             if (!ok) {
                 if (s >= 0 && WIFSIGNALED(s))

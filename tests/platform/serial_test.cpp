@@ -1,17 +1,21 @@
 // The serial link of the console layer: the table GpCommCreate fills, bytes
-// and records to and from a test peer and a socket peer, what is kept and
-// what is dropped, and the ends of a run that a receive can cause.
+// and records to and from a test peer and a peer console on the link board,
+// transfer times, what is kept, dropped, withdrawn and refused, the room in
+// the link, and the ends of a run that a receive or a send can cause.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "console/console.h"
 #include "gphost/harness.hpp"
 #include "gphost/link.hpp"
+#include "gphost/link_board.hpp"
 
 using gphost::EndReason;
 using gphost::Harness;
@@ -175,27 +179,68 @@ TEST(SerialLink, RecordsTravelApartFromCommandBytes) {
     EXPECT_EQ(got, std::vector<std::uint8_t>(300, 3));
 }
 
-TEST(SerialLink, ReceiveCopiesAtMostTheLengthAskedFor) {
+TEST(SerialLink, ARecordOfAnotherLengthThanAskedIsRefusedAndTheBufferStaysAsItWas) {
     struct Case {
         std::size_t sent, asked;
     };
-    for (Case k : {Case{200, 100}, Case{100, 200}, Case{150, 150}}) {
+    for (Case k : {Case{200, 100}, Case{100, 200}, Case{0, 64}, Case{150, 150}}) {
         Harness h;
+        TraceCapture t(h);
         auto &p = glink::test_peer();
         p.attach();
         p.send_record(pattern(k.sent, 9));
-        std::vector<std::uint8_t> buf(k.asked + 8, 0xEE);
+        p.send_record(pattern(k.asked, 3));
+        std::vector<std::uint8_t> buf(k.asked + 8, 0xEE), next(k.asked, 0);
         auto r = h.run([&] {
             Comm c;
             ASSERT_TRUE(c.opened());
             c.receive_record(buf.data(), static_cast<int>(k.asked));
+            c.receive_record(next.data(), static_cast<int>(k.asked));
         });
-        ASSERT_TRUE(r.returned);
-        std::size_t n = std::min(k.sent, k.asked);
-        std::vector<std::uint8_t> want = pattern(k.sent, 9);
-        want.resize(n);
+        ASSERT_TRUE(r.returned) << r.message;
+        bool whole = k.sent == k.asked;
+        std::vector<std::uint8_t> want = whole ? pattern(k.sent, 9) : std::vector<std::uint8_t>(k.asked, 0xEE);
         want.resize(k.asked + 8, 0xEE);
         EXPECT_EQ(buf, want) << k.sent << " sent, " << k.asked << " asked";
+        EXPECT_EQ(next, pattern(k.asked, 3)) << "the refused record is off the link";
+        EXPECT_EQ(t.text().find("refused") == std::string::npos, whole) << t.text();
+    }
+}
+
+TEST(SerialLink, AReceiveSpendsConsoleTimeUntilItsRecordIsDueOrALimitEndsIt) {
+    struct Case {
+        const char *name;
+        std::uint64_t due, idle, max_ticks;
+        EndReason reason;  // None: the receive came back
+        const char *end;
+    };
+    for (Case k : {Case{"due soon", 5000, 10000, 0, EndReason::None, ""},
+                   Case{"due after the idle end", 50000, 10000, 0, EndReason::ScriptOver,
+                        "no key script was given, and the program went on for 10000 ticks"},
+                   Case{"due after the tick limit", 50000, 0, 20000, EndReason::TickLimit, "tick limit reached"}}) {
+        Harness h;
+        h.state().keys.idle_limit = k.idle;
+        h.state().time.max_ticks = k.max_ticks;
+        auto &p = glink::test_peer();
+        p.attach();
+        p.send_record(pattern(32, 1), k.due);
+        std::vector<std::uint8_t> buf(32, 0);
+        std::uint64_t back = 0;
+        auto r = h.run([&] {
+            Comm c;
+            ASSERT_TRUE(c.opened());
+            c.receive_record(buf.data(), 32);
+            back = h.state().time.elapsed;
+        });
+        EXPECT_EQ(r.reason, k.reason) << k.name;
+        if (k.reason == EndReason::None) {
+            EXPECT_EQ(back, k.due) << k.name;
+            EXPECT_EQ(buf, pattern(32, 1)) << k.name;
+        } else {
+            EXPECT_EQ(r.message, std::string(k.end) +
+                                     " while the console's record receive waited for a record from the test peer")
+                << k.name;
+        }
     }
 }
 
@@ -203,8 +248,10 @@ TEST(SerialLink, AReceiveThatCanNeverEndEndsTheRun) {
     struct Case {
         const char *name;
         bool attach;
+        const char *why;
     };
-    for (Case k : {Case{"no peer", false}, Case{"peer with nothing more", true}}) {
+    for (Case k : {Case{"no peer", false, "there is no peer console"},
+                   Case{"peer with nothing more", true, "the test peer sends no more records"}}) {
         Harness h;
         if (k.attach) {
             glink::test_peer().attach();
@@ -219,7 +266,9 @@ TEST(SerialLink, AReceiveThatCanNeverEndEndsTheRun) {
         });
         EXPECT_FALSE(r.returned) << k.name;
         EXPECT_EQ(r.reason, EndReason::Error) << k.name;
-        EXPECT_NE(r.message.find("record receive"), std::string::npos) << r.message;
+        EXPECT_EQ(r.message, std::string("serial link: the console's record receive waits for a record that cannot "
+                                         "come: ") + k.why + "; the run is ended");
+        EXPECT_EQ(h.state().time.elapsed, 0u) << k.name << ": no console time goes by";
     }
 }
 
@@ -332,118 +381,307 @@ TEST(SerialLink, TheProgramsEndClosesTheLinkAndTheTraceTellsWhatHappened) {
         EXPECT_NE(s.find(line), std::string::npos) << line << "\n" << s;
 }
 
-// ---- A peer console at the other end of a socket ----
+// ---- The other console of a gpsim run, through the link board ----
 
 namespace {
 
-// A socket pair whose first end a program of the harness takes as its
-// link; the test plays the peer on the other end.
-struct SocketPeer {
-    int fds[2] = {-1, -1};
-    SocketPeer() {
-        EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
-        setenv(glink::kLinkFdEnv, std::to_string(fds[0]).c_str(), 1);
+// A link board whose main console is the program of the harness; the test
+// plays the peer console (side 1): its clock, what it sends, what it takes.
+struct BoardPeer {
+    std::unique_ptr<glink::Board> board;
+    explicit BoardPeer(std::uint64_t clock = 1000000000) {
+        std::string error;
+        board = glink::Board::create(&error);
+        EXPECT_TRUE(board) << error;
+        setenv(glink::kBoardFdEnv, std::to_string(board->fd()).c_str(), 1);
+        setenv(glink::kBoardSideEnv, "0", 1);
+        board->set_side(1);
+        board->publish_clock(clock);
     }
-    ~SocketPeer() {
-        unsetenv(glink::kLinkFdEnv);
-        for (int fd : fds)
-            if (fd >= 0) ::close(fd);
+    ~BoardPeer() {
+        unsetenv(glink::kBoardFdEnv);
+        unsetenv(glink::kBoardSideEnv);
+        close(board->fd());
     }
-    void put(const std::vector<std::uint8_t> &m) { ASSERT_EQ(::send(fds[1], m.data(), m.size(), 0), (ssize_t)m.size()); }
-    void byte(std::uint8_t b) { put({'B', b}); }
-    void record(const std::vector<std::uint8_t> &data) {
-        std::vector<std::uint8_t> m{'R'};
-        m.insert(m.end(), data.begin(), data.end());
-        put(m);
+    void byte(std::uint8_t b, std::uint64_t at) { board->put(glink::Kind::Byte, at, &b, 1); }
+    void record(const std::vector<std::uint8_t> &data, std::uint64_t at) {
+        board->put(glink::Kind::Record, at, data.data(), static_cast<std::uint32_t>(data.size()));
     }
-    // The messages waiting at the peer's end.
-    std::vector<std::vector<std::uint8_t>> take() {
-        std::vector<std::vector<std::uint8_t>> out;
-        std::vector<std::uint8_t> buf(GP_COMM_RECORD_MAX + 2);
-        for (;;) {
-            ssize_t n = recv(fds[1], buf.data(), buf.size(), MSG_DONTWAIT);
-            if (n <= 0) break;
-            out.emplace_back(buf.begin(), buf.begin() + n);
+    void closes(std::uint64_t at) { board->put(glink::Kind::Close, at, nullptr, 0); }
+
+    struct Message {
+        glink::Kind kind;
+        std::uint64_t at;
+        std::vector<std::uint8_t> data;
+    };
+    // What the program sent and the peer has not read yet, at most `most`
+    // messages, taken at tick `t`.
+    std::vector<Message> take(std::size_t most = SIZE_MAX, std::uint64_t t = 0) {
+        std::vector<Message> out;
+        std::uint64_t p = board->read_position(), from = p;
+        for (; p < board->write_position() && out.size() < most; p += glink::cost(board->head_at(p))) {
+            glink::MessageHead h = board->head_at(p);
+            Message m{static_cast<glink::Kind>(h.kind), h.at, std::vector<std::uint8_t>(h.size)};
+            board->payload_at(p, h, m.data.data());
+            out.push_back(std::move(m));
         }
+        board->consume_to(p);
+        board->note_taken(p - from, t);
         return out;
-    }
-    void leave() {
-        ::close(fds[1]);
-        fds[1] = -1;
     }
 };
 
+// Ticks a transfer of n bytes takes at 19,200 bit/s, 10 bits a byte, from
+// its start at a tick (rounded up to the tick in which it is over).
+std::uint64_t transfer_ticks(std::uint64_t n) { return (n * 10 * 1000 + 19199) / 19200; }
+
+// Spends console time until run time t.
+void wait_until(std::uint64_t t) {
+    while (gphost::lasting().time.elapsed < t) GpTickCountGet();
+}
+
 }  // namespace
 
-TEST(SerialLinkSocket, BytesAndRecordsCrossAsMessagesOfTheirOwn) {
-    SocketPeer peer;
-    peer.byte(1);
-    peer.put({'X', 1, 2});       // neither byte nor record: dropped
-    peer.put({'B', 5, 6});       // a byte message of the wrong size: dropped
-    peer.record(pattern(1000, 3));
-    peer.byte(3);
+TEST(SerialLinkBoard, BytesAndRecordsArriveInTheOrderSentWhenTheirTimeHasCome) {
+    BoardPeer peer;
+    peer.byte(1, 0);
+    peer.record(pattern(1000, 3), 0);
+    peer.byte(3, 0);
+    peer.byte(9, 5000);
     Harness h;
     std::vector<std::uint8_t> got(1000);
     auto r = h.run([&] {
         Comm c;
         ASSERT_TRUE(c.opened());
-        EXPECT_EQ(c.drain(), (std::vector<std::uint8_t>{1, 3}));
+        EXPECT_EQ(c.drain(), (std::vector<std::uint8_t>{1, 3})) << "no byte of the record is polled";
         c.receive_record(got.data(), 1000);
-        EXPECT_EQ(c.send(2), 1);
-        c.send_record(got.data(), 1000);
+        wait_until(4999);
+        EXPECT_TRUE(c.drain().empty()) << "not yet";
+        wait_until(5000);
+        EXPECT_EQ(c.drain(), std::vector<std::uint8_t>{9});
     });
     ASSERT_TRUE(r.returned) << r.message;
     EXPECT_EQ(got, pattern(1000, 3));
-    auto sent = peer.take();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0], (std::vector<std::uint8_t>{'B', 2}));
-    std::vector<std::uint8_t> rec{'R'};
-    auto pat = pattern(1000, 3);
-    rec.insert(rec.end(), pat.begin(), pat.end());
-    EXPECT_EQ(sent[1], rec);
-    EXPECT_TRUE(glink::test_peer().sent.empty()) << "a socket peer keeps no test record";
 }
 
-TEST(SerialLinkSocket, AReceiveAfterThePeerLeftEndsTheRun) {
-    SocketPeer peer;
-    peer.byte(3);
-    peer.leave();
+TEST(SerialLinkBoard, TheLinkCarriesOneByteAfterTheOtherAtTheDescriptorsRate) {
+    struct Case {
+        const char *name;
+        std::vector<std::size_t> records;  // each after a command byte
+        u32 rate;
+    };
+    for (const Case &k : {Case{"a listing", {20272}, 19200}, Case{"two records", {1000, 300}, 19200},
+                          Case{"no rate: 19,200 bit/s", {1000}, 0}, Case{"9,600 bit/s", {1000}, 9600}}) {
+        BoardPeer peer;
+        Harness h;
+        h.state().keys.idle_limit = 0;
+        std::vector<std::uint64_t> returned;
+        std::uint64_t start = 0;
+        auto r = h.run([&] {
+            Comm c;
+            c.desc.word[GP_COMM_WORD_RATE] = k.rate;
+            ASSERT_TRUE(c.opened());
+            wait_until(100);
+            start = 100;
+            for (std::size_t n : k.records) {
+                EXPECT_EQ(c.send(2), 1);
+                std::vector<std::uint8_t> rec = pattern(n, 1);
+                c.send_record(rec.data(), static_cast<int>(n));
+                returned.push_back(h.state().time.elapsed);
+            }
+        });
+        ASSERT_TRUE(r.returned) << r.message;
+        auto sent = peer.take();
+        ASSERT_EQ(sent.size(), 2 * k.records.size() + 1) << k.name << ": bytes, records and the close";
+        // Nanoseconds of a byte at the rate; a record queues behind the byte before it.
+        double byte_ns = 10e9 / (k.rate ? k.rate : 19200);
+        double busy = static_cast<double>(start) * 1e6;
+        for (std::size_t i = 0; i < k.records.size(); ++i) {
+            // Each byte is sent when the record before it is over.
+            busy = std::max(busy, static_cast<double>(i ? returned[i - 1] : start) * 1e6) + byte_ns;
+            EXPECT_EQ(sent[2 * i].kind, glink::Kind::Byte) << k.name;
+            EXPECT_EQ(sent[2 * i].at, static_cast<std::uint64_t>(std::ceil(busy / 1e6))) << k.name;
+            busy += byte_ns * static_cast<double>(k.records[i]);
+            std::uint64_t done = static_cast<std::uint64_t>(std::ceil(busy / 1e6));
+            EXPECT_EQ(sent[2 * i + 1].kind, glink::Kind::Record) << k.name;
+            EXPECT_EQ(sent[2 * i + 1].at, done) << k.name;
+            EXPECT_EQ(sent[2 * i + 1].data, pattern(k.records[i], 1)) << k.name;
+            EXPECT_EQ(returned[i], done) << k.name << ": the send returns when the transfer is over";
+        }
+        if (k.records.size() == 1 && k.records[0] == 20272)
+            EXPECT_EQ(sent[1].at - start, 10559u) << "a listing takes about 10.6 s";
+        EXPECT_EQ(sent.back().kind, glink::Kind::Close);
+        EXPECT_EQ(sent.back().at, returned.back() + 1) << "the program's end withdraws what was not taken";
+    }
+}
+
+TEST(SerialLinkBoard, WhatThePeerSentGoesWhenItClosesOrItsRunIsOver) {
+    struct Case {
+        const char *name;
+        bool run_over;             // the peer's run is over at tick 100; else it closes its link at 100
+        std::uint64_t look_at;     // the program's tick when it polls and receives
+        bool seen;
+    };
+    for (Case k : {Case{"before the close", false, 99, true}, Case{"after the close", false, 100, false},
+                   Case{"before the end of the peer's run", true, 100, true},
+                   Case{"after the end of the peer's run", true, 101, false}}) {
+        BoardPeer peer;
+        peer.byte(7, 10);
+        peer.record(pattern(40, 2), 50);
+        peer.record(pattern(40, 5), 5000);  // under way when the peer closes
+        if (k.run_over)
+            peer.board->mark_over(100);
+        else
+            peer.closes(100);
+        Harness h;
+        h.state().keys.idle_limit = 2000;
+        std::vector<std::uint8_t> got(40, 0);
+        auto r = h.run([&] {
+            Comm c;
+            ASSERT_TRUE(c.opened());
+            wait_until(k.look_at);
+            EXPECT_EQ(c.drain(), k.seen ? std::vector<std::uint8_t>{7} : std::vector<std::uint8_t>{}) << k.name;
+            c.receive_record(got.data(), 40);
+        });
+        EXPECT_EQ(got, k.seen ? pattern(40, 2) : std::vector<std::uint8_t>(40, 0)) << k.name;
+        if (k.seen) {
+            EXPECT_TRUE(r.returned) << k.name << ": " << r.message;
+        } else if (k.run_over) {
+            EXPECT_EQ(r.reason, EndReason::Error) << k.name;
+            EXPECT_NE(r.message.find("main console's record receive waits for a record that cannot come: the peer "
+                                     "console has ended"),
+                      std::string::npos)
+                << r.message;
+        } else {
+            EXPECT_EQ(r.reason, EndReason::ScriptOver) << k.name << ": the peer may still send; a limit ends it";
+            EXPECT_NE(r.message.find("the main console's record receive waited for a record from the peer console"),
+                      std::string::npos)
+                << r.message;
+        }
+    }
+}
+
+TEST(SerialLinkBoard, MessagesTheLinkDoesNotCarryAreDropped) {
+    BoardPeer peer;
+    std::uint8_t two[2] = {5, 6};
+    peer.byte(1, 0);
+    peer.board->put(static_cast<glink::Kind>(9), 0, two, 2);  // neither byte nor record
+    peer.board->put(glink::Kind::Byte, 0, two, 2);            // a byte of two bytes
+    peer.byte(3, 0);
+    peer.record(pattern(GP_COMM_RECORD_MAX + 1, 3), 0);  // longer than any record: no message, nor what follows
+    peer.byte(4, 0);
     Harness h;
-    auto r = h.run([] {
+    TraceCapture t(h);
+    auto r = h.run([&] {
         Comm c;
         ASSERT_TRUE(c.opened());
-        EXPECT_EQ(c.drain(), std::vector<std::uint8_t>{3}) << "what came before the peer left is there";
-        EXPECT_EQ(c.send(1), 1) << "a byte to a peer that has gone goes out unheard";
-        std::vector<std::uint8_t> buf(64);
-        c.receive_record(buf.data(), 64);
+        EXPECT_EQ(c.drain(), (std::vector<std::uint8_t>{1, 3}));
+        EXPECT_TRUE(c.drain().empty());
     });
-    EXPECT_EQ(r.reason, EndReason::Error);
-    EXPECT_NE(r.message.find("record receive"), std::string::npos);
+    ASSERT_TRUE(r.returned) << r.message;
+    for (const char *line : {"a message of kind 9 and 2 bytes from the peer console was dropped",
+                             "a message of kind 1 and 2 bytes from the peer console was dropped",
+                             "bytes of the link from the peer console are no message; dropped"})
+        EXPECT_NE(t.text().find(line), std::string::npos) << line << "\n" << t.text();
 }
 
-TEST(SerialLinkSocket, AByteThatFindsTheLinkFullIsNotSent) {
-    SocketPeer peer;
+TEST(SerialLinkBoard, ARecordOfNoBytesLeavesTheBufferAsItWas) {
+    BoardPeer peer;
+    peer.record({}, 0);
     Harness h;
-    auto r = h.run([] {
+    std::vector<std::uint8_t> buf(16, 0xEE);
+    auto r = h.run([&] {
         Comm c;
         ASSERT_TRUE(c.opened());
-        int sent = 0;
-        while (c.send(0x42) == 1 && sent < 1000000) ++sent;
-        EXPECT_GT(sent, 0);
-        EXPECT_LT(sent, 1000000) << "the peer never reads, so the link fills";
+        c.receive_record(buf.data(), 16);
     });
-    EXPECT_TRUE(r.returned);
+    ASSERT_TRUE(r.returned) << r.message;
+    EXPECT_EQ(buf, std::vector<std::uint8_t>(16, 0xEE));
 }
 
-TEST(SerialLinkSocket, AVariableThatNamesNoSocketGivesALinkWithoutPeer) {
-    setenv(glink::kLinkFdEnv, "0", 1);
+TEST(SerialLinkBoard, ToAPeerWhoseRunIsOverSendsGoOutUnheard) {
+    BoardPeer peer;
+    peer.board->mark_over(0);
     Harness h;
+    TraceCapture t(h);
+    auto r = h.run([&] {
+        Comm c;
+        ASSERT_TRUE(c.opened());
+        wait_until(1);
+        EXPECT_EQ(c.send(1), 1);
+        std::vector<std::uint8_t> rec = pattern(100, 1);
+        c.send_record(rec.data(), 100);
+    });
+    ASSERT_TRUE(r.returned) << r.message;
+    EXPECT_TRUE(peer.take().empty());
+    EXPECT_NE(t.text().find("sent byte 0x01; no peer hears it"), std::string::npos) << t.text();
+    EXPECT_NE(t.text().find("sent a record of 100 bytes; no peer hears it"), std::string::npos) << t.text();
+}
+
+TEST(SerialLinkBoard, WhatThePeerHasNotTakenFillsTheLink) {
+    BoardPeer peer;
+    Harness h;
+    h.state().time.max_ticks = 1000;
+    std::size_t sent = 0;
+    std::uint64_t full_at = 0;
+    auto r = h.run([&] {
+        Comm c;
+        ASSERT_TRUE(c.opened());
+        while (c.send(0x42) == 1) ++sent;
+        full_at = h.state().time.elapsed;
+        // Taken in this tick: seen by the sender from the next tick on.
+        peer.take(3, full_at);
+        EXPECT_EQ(c.send(0x42), 0);
+        wait_until(full_at + 1);
+        EXPECT_EQ(c.send(0x42), 1);
+        EXPECT_EQ(c.send(0x42), 1);
+        EXPECT_EQ(c.send(0x42), 1);
+        EXPECT_EQ(c.send(0x42), 0);
+        std::vector<std::uint8_t> rec = pattern(64, 1);
+        c.send_record(rec.data(), 64);
+        ADD_FAILURE() << "the record send came back";
+    });
+    EXPECT_EQ(sent, (glink::kRingBytes - glink::kHeadBytes) / (glink::kHeadBytes + 1));
+    EXPECT_EQ(r.reason, EndReason::TickLimit);
+    EXPECT_EQ(r.message, "tick limit reached while the main console's record send waited for the peer console to "
+                         "take what the link holds");
+    EXPECT_EQ(peer.take().back().kind, glink::Kind::Close) << "the program's end withdraws what it sent";
+}
+
+TEST(SerialLinkBoard, AReceiveWaitsForThePeersClockInRealTime) {
+    // The peer's clock stands at 10 in another thread and moves on later.
+    BoardPeer peer(10);
+    peer.record(pattern(8, 4), 30);
+    Harness h;
+    std::vector<std::uint8_t> got(8, 0);
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (std::uint64_t t = 11; t <= 40; ++t) peer.board->publish_clock(t);
+    });
+    auto r = h.run([&] {
+        Comm c;
+        ASSERT_TRUE(c.opened());
+        c.receive_record(got.data(), 8);
+    });
+    later.join();
+    ASSERT_TRUE(r.returned) << r.message;
+    EXPECT_EQ(got, pattern(8, 4));
+    EXPECT_EQ(h.state().time.elapsed, 30u);
+}
+
+TEST(SerialLinkBoard, AVariableThatNamesNoBoardGivesALinkWithoutPeer) {
+    setenv(glink::kBoardFdEnv, "0", 1);
+    setenv(glink::kBoardSideEnv, "0", 1);
+    Harness h;
+    TraceCapture t(h);
     auto r = h.run([] {
         Comm c;
         ASSERT_TRUE(c.opened());
         EXPECT_EQ(c.send(1), 1);
     });
-    unsetenv(glink::kLinkFdEnv);
+    unsetenv(glink::kBoardFdEnv);
+    unsetenv(glink::kBoardSideEnv);
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(glink::test_peer().sent_bytes(), std::vector<std::uint8_t>{1});
+    EXPECT_NE(t.text().find("names no link between consoles; the link has no peer"), std::string::npos) << t.text();
 }

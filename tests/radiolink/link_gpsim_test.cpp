@@ -1,6 +1,8 @@
 // Two consoles in one gpsim run, joined by the RF link: records and bytes
 // cross both ways whichever console opens first, the peer's output is
-// marked, and a receive whose peer has gone ends the run with a message.
+// marked, a receive whose peer has gone ends the run with a message, and a
+// receive or send that cannot end is ended by the run's limits in console
+// time.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -80,7 +82,10 @@ TEST(LinkInGpsim, AReceiveWhosePeerHasGoneEndsTheRunWithAMessage) {
     std::string b = probe_e2prom(t, "peer.e2p", 'Q', 0x22);
     Output r = two_consoles(t, a, b);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("record receive waits for a peer console that is not there"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the main console's record receive waits for a record that cannot come: the peer console "
+                         "has ended"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.out.find("[peer] gpsim: linkprobe: the program ended (GpAppExit)"), std::string::npos) << r.out;
 }
 
@@ -89,7 +94,44 @@ TEST(LinkInGpsim, AConsoleWithoutPeerCannotReceive) {
     std::string a = probe_e2prom(t, "main.e2p", 'R', 0x11);
     Output r = testutil::run(kGpsim, {"--program", kProbe, "--e2prom", a, "--shots", (t / "s").string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("record receive waits for a peer console that is not there"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the console's record receive waits for a record that cannot come: there is no peer console"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(LinkInGpsim, AReceiveOrSendThatCannotEndEndsByTheRunsLimitsInConsoleTime) {
+    struct Case {
+        const char *name;
+        char main_mode, peer_mode;
+        std::vector<std::string> limits;
+        const char *message;  // on standard error
+    };
+    for (const Case &k : {
+             Case{"a peer that sends nothing, the tick limit", 'R', 'I', {"--max-ticks", "5000"},
+                  "linkprobe: tick limit reached while the main console's record receive waited for a record from "
+                  "the peer console"},
+             Case{"a peer that sends nothing, the idle end", 'R', 'I', {"--idle-end", "3000"},
+                  "linkprobe: no key script was given, and the program went on for 3000 ticks while the main "
+                  "console's record receive waited for a record from the peer console"},
+             Case{"the peer waits for the main console", 'I', 'R', {"--max-ticks", "5000"},
+                  "[peer] linkprobe: tick limit reached while the peer console's record receive waited for a record "
+                  "from the main console"},
+             Case{"a peer that never reads", 'S', 'I', {"--max-ticks", "200000"},
+                  "linkprobe: tick limit reached while the main console's record send waited for the peer console "
+                  "to take what the link holds"},
+         }) {
+        TempDir t;
+        std::string a = probe_e2prom(t, "main.e2p", k.main_mode, 0x11);
+        std::string b = probe_e2prom(t, "peer.e2p", k.peer_mode, 0x22);
+        std::vector<std::string> args{"--program",      kProbe, "--e2prom",      a, "--peer-program", kProbe,
+                                      "--peer-e2prom",  b,      "--timeout",     "60", "--shots", (t / "s").string()};
+        if (k.limits[0] != "--idle-end") args.insert(args.end(), {"--idle-end", "0"});
+        args.insert(args.end(), k.limits.begin(), k.limits.end());
+        Output r = testutil::run(kGpsim, args);
+        EXPECT_EQ(r.status, 0) << k.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(k.message), std::string::npos) << k.name << "\n" << r.err;
+        EXPECT_EQ(r.err.find("wall-clock limit"), std::string::npos) << k.name << "\n" << r.err;
+    }
 }
 
 TEST(LinkInGpsim, PeerOptionsNeedThePeersProgram) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../modules/forge.hpp"
+#include "rltest.hpp"
 #include "testutil.hpp"
 
 using namespace modtest;
@@ -18,22 +19,12 @@ namespace {
 const std::string kGpsim = testutil::build_path("bin/gpsim");
 const std::string kRadiolink = testutil::build_path("images/radiolink.gxb");
 
-// An E2PROM holding the options record: the magic, then language, sound,
-// sort, autorun, intro, Boot.fxe, plug-in, autolink, speed.
-Bytes E2promWith(std::uint8_t intro) {
-    Bytes e(4096, 0xFF);
-    std::memcpy(&e[3500], "zorpFW0.73", 10);
-    const std::uint8_t bytes[9] = {1, 1, 1, 0, intro, 0, 1, 0, 66};
-    std::memcpy(&e[3510], bytes, 9);
-    return e;
-}
-
 // radiolink started as a program, with the image's module table in flash.
 testutil::Output Start(testutil::TempDir &dir, std::uint8_t intro) {
     Bytes image = Forge(testutil::read_file(kRadiolink), {Resource(Pattern(1000, 3), "rStart sound"),
                                                           Resource(Pattern(2000, 4), "rstart sound")});
     testutil::write_file(dir / "fw.bin", image);
-    testutil::write_file(dir / "e2prom.bin", E2promWith(intro));
+    testutil::write_file(dir / "e2prom.bin", rltest::options_e2prom(intro));
     std::filesystem::create_directories(dir / "card");
     testutil::write_text(dir / "keys", "wait 6000\nhold B 300\n");
     return testutil::run(kGpsim, {"--flash", "fw.bin", "--program", kRadiolink, "--card", "card", "--e2prom",

@@ -1,29 +1,27 @@
 // The RF serial link: GpCommCreate, GpCommDelete and the table of link
-// operations, over a socket to a peer console (gpsim), a test peer, or
-// nobody. See gphost/link.hpp for what a program can rely on.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
+// operations, to the other console of a gpsim run (through the link
+// board), a test peer, or nobody. See gphost/link.hpp for what a program
+// can rely on.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "console/bios.h"
 #include "console/serial.h"
 #include "gphost/layer.hpp"
 #include "gphost/link.hpp"
+#include "gphost/link_board.hpp"
 
 namespace gphost::link {
 namespace {
 
-// Tags of the messages on the socket: one command byte, or one record.
-constexpr std::uint8_t kTagByte = 'B';
-constexpr std::uint8_t kTagRecord = 'R';
-constexpr std::size_t kMessageMax = 1 + GP_COMM_RECORD_MAX;
+constexpr std::uint64_t kDefaultRate = 19200;  // bit/s, when the descriptor gives none
+constexpr std::uint64_t kBitsPerByte = 10;     // a start bit, 8 data bits, a stop bit
+constexpr std::uint64_t kNsPerTick = 1000000;
+constexpr std::uint64_t kByteCost = kHeadBytes + 1;
 
 enum class SendResult { Sent, Unheard, Full };
 
@@ -34,21 +32,50 @@ struct Inbox {
 };
 
 std::uint64_t now() { return lasting().time.elapsed; }
+std::uint64_t record_cost(std::size_t size) { return kHeadBytes + size; }
+
+void set_end_message(const std::string &text) {
+    BiosState &b = lasting().bios;
+    std::snprintf(b.end_message, sizeof b.end_message, "%s", text.c_str());
+}
+
+// One tick of console time spent in a wait of the link. When a limit of
+// the run (the tick limit, the end of the key script) ends the program
+// here, its message says what the console waited for.
+void spend_tick(const std::string &waiting) {
+    try {
+        GpTickCountGet();
+    } catch (const ProgramEnd &) {
+        std::string text = std::string(lasting().bios.end_message) + " while " + waiting;
+        set_end_message(text);
+        trace("serial: %s", text.c_str());
+        std::fprintf(stderr, "%s: %s\n", lasting().bios.program, text.c_str());
+        throw;
+    }
+}
 
 class Wire {
 public:
     virtual ~Wire() = default;
     virtual const char *name() const = 0;
-    // Moves what has arrived into the inbox.
+    // This console and the one at the other end, as messages name them.
+    virtual const char *console() const { return "console"; }
+    virtual const char *other() const = 0;
+    // Moves what has arrived by now into the inbox.
     virtual void pump(Inbox &in) = 0;
-    // Waits until a record is in the inbox; false when none can come.
-    virtual bool wait_record(Inbox &in) = 0;
+    // Why no record can come any more, after a pump; null while one can.
+    virtual const char *no_record_can_come() const = 0;
     virtual SendResult send_byte(std::uint8_t b) = 0;
-    // A record that waits for room takes in what arrives meanwhile.
-    virtual SendResult send_record(const std::uint8_t *data, std::size_t size, Inbox &in) = 0;
+    virtual SendResult send_record(const std::uint8_t *data, std::size_t size) = 0;
+    // The program took or dropped what held `bytes` of the link.
+    virtual void took(std::uint64_t) {}
+    // The program closes its link.
+    virtual void closing() {}
+
+    std::string waiting(const char *what) const { return std::string("the ") + console() + "'s " + what; }
 };
 
-// What the program sent while no socket carries it, for the tests.
+// What the program sent while no other console hears it, for the tests.
 void note_sent(Sent s) {
     TestPeer &p = test_peer();
     s.at = now();
@@ -56,151 +83,231 @@ void note_sent(Sent s) {
     if (p.attached && p.on_sent) p.on_sent(p, p.sent.back());
 }
 
-// No peer at all: sends go out and nobody hears them.
+// No peer at all: sends go out at once and nobody hears them.
 class AirWire : public Wire {
 public:
     const char *name() const override { return "no peer console"; }
+    const char *other() const override { return "no peer console"; }
     void pump(Inbox &) override {}
-    bool wait_record(Inbox &) override { return false; }
+    const char *no_record_can_come() const override { return "there is no peer console"; }
     SendResult send_byte(std::uint8_t b) override {
         note_sent({false, b, {}, 0});
         return SendResult::Unheard;
     }
-    SendResult send_record(const std::uint8_t *data, std::size_t size, Inbox &) override {
+    SendResult send_record(const std::uint8_t *data, std::size_t size) override {
         note_sent({true, 0, std::vector<std::uint8_t>(data, data + size), 0});
         return SendResult::Unheard;
     }
 };
 
-// The peer a test plays.
+// The peer a test plays: what it sends arrives at the tick the test gives;
+// the program's sends take no time.
 class TestWire : public Wire {
 public:
     const char *name() const override { return "test peer"; }
+    const char *other() const override { return "test peer"; }
     void pump(Inbox &in) override {
         auto &pending = test_peer().pending;
-        while (!pending.empty() && pending.front().at <= now()) take(in);
+        while (!pending.empty() && pending.front().at <= now()) {
+            Arrival a = std::move(pending.front());
+            pending.pop_front();
+            if (a.record)
+                in.records.push_back(std::move(a.data));
+            else
+                in.bytes.push_back(a.byte);
+        }
     }
-    bool wait_record(Inbox &in) override {
-        pump(in);
-        auto &pending = test_peer().pending;
-        while (in.records.empty() && !pending.empty()) take(in);
-        return !in.records.empty();
+    const char *no_record_can_come() const override {
+        for (const Arrival &a : test_peer().pending)
+            if (a.record) return nullptr;
+        return "the test peer sends no more records";
     }
     SendResult send_byte(std::uint8_t b) override {
         note_sent({false, b, {}, 0});
         return SendResult::Sent;
     }
-    SendResult send_record(const std::uint8_t *data, std::size_t size, Inbox &) override {
+    SendResult send_record(const std::uint8_t *data, std::size_t size) override {
         note_sent({true, 0, std::vector<std::uint8_t>(data, data + size), 0});
         return SendResult::Sent;
     }
-
-private:
-    static void take(Inbox &in) {
-        auto &pending = test_peer().pending;
-        Arrival a = std::move(pending.front());
-        pending.pop_front();
-        if (a.record)
-            in.records.push_back(std::move(a.data));
-        else
-            in.bytes.push_back(a.byte);
-    }
 };
 
-// The peer console of a gpsim run, at the other end of a SOCK_SEQPACKET
-// socket pair: one message a byte or a record.
-class SocketWire : public Wire {
+// The other console of a gpsim run, through the link board. Every read
+// (a poll, a receive, a close, the room a send needs) first waits until
+// the other console's clock has reached this one's, so it sees exactly
+// what the other sent earlier in console time.
+class BoardWire : public Wire {
 public:
-    explicit SocketWire(int fd) : fd_(fd), buffer_(kMessageMax + 1) {}
+    BoardWire(Board &board, std::uint64_t rate) : board_(board), rate_(rate) {}
     const char *name() const override { return "peer console"; }
+    const char *console() const override { return board_.side() ? "peer console" : "main console"; }
+    const char *other() const override { return board_.side() ? "main console" : "peer console"; }
 
     void pump(Inbox &in) override {
-        while (!gone_ && receive_one(in)) {
+        std::uint64_t t = now();
+        OtherClock o = board_.wait_for_other(t);
+        // What a console sent and the other has not taken goes when the
+        // sender closes its link or its run is over.
+        other_over_ = o.over && o.clock < t;
+        std::uint64_t end = whole_messages_to(board_.write_position(), t);
+        if (other_over_) {
+            withdraw(in, end, "its run is over");
+            return;
         }
+        std::uint64_t last_close = 0;
+        for (std::uint64_t p = board_.read_position(); p < end;) {
+            MessageHead h = board_.head_at(p);
+            p += cost(h);
+            if (h.kind == static_cast<std::uint32_t>(Kind::Close) && h.at <= t) last_close = p;
+        }
+        if (last_close) withdraw(in, last_close, "it closed its link");
+        // Bytes and records come in the order they were sent: the first
+        // that has not arrived yet holds back those after it.
+        std::uint64_t p = board_.read_position();
+        while (p < end) {
+            MessageHead h = board_.head_at(p);
+            if (h.at > t) break;
+            std::vector<std::uint8_t> data(h.size);
+            board_.payload_at(p, h, data.data());
+            if (h.kind == static_cast<std::uint32_t>(Kind::Byte) && h.size == 1) {
+                in.bytes.push_back(data[0]);
+            } else if (h.kind == static_cast<std::uint32_t>(Kind::Record)) {
+                in.records.push_back(std::move(data));
+            } else {
+                trace("serial: a message of kind %u and %u bytes from the %s was dropped", h.kind, h.size, other());
+                board_.note_taken(cost(h), t);
+            }
+            p += cost(h);
+        }
+        board_.consume_to(p);
     }
 
-    bool wait_record(Inbox &in) override {
-        for (;;) {
-            pump(in);
-            if (!in.records.empty()) return true;
-            if (gone_) return false;
-            pollfd p{fd_, POLLIN, 0};
-            poll(&p, 1, 1000);
-        }
+    const char *no_record_can_come() const override {
+        return other_over_ ? (board_.side() ? "the main console has ended" : "the peer console has ended") : nullptr;
     }
 
     SendResult send_byte(std::uint8_t b) override {
-        std::uint8_t m[2] = {kTagByte, b};
-        return send_message(m, sizeof m, nullptr);
+        if (other_is_over()) return SendResult::Unheard;
+        if (!room_for(kByteCost)) return SendResult::Full;
+        return put(Kind::Byte, schedule(1), &b, 1) ? SendResult::Sent : SendResult::Full;
     }
 
-    SendResult send_record(const std::uint8_t *data, std::size_t size, Inbox &in) override {
-        std::vector<std::uint8_t> m(1 + size);
-        m[0] = kTagRecord;
-        std::memcpy(m.data() + 1, data, size);
-        return send_message(m.data(), m.size(), &in);
+    // A record waits (in console time) for room in the link, then is on its
+    // way for its transfer time, at the end of which the send returns.
+    SendResult send_record(const std::uint8_t *data, std::size_t size) override {
+        bool heard = true;
+        while (heard) {
+            if (other_is_over()) {
+                heard = false;
+            } else if (room_for(record_cost(size))) {
+                break;
+            } else {
+                spend_tick(waiting("record send") + " waited for the " + other() + " to take what the link holds");
+            }
+        }
+        std::uint64_t done = schedule(size);
+        if (heard) put(Kind::Record, done, data, static_cast<std::uint32_t>(size));
+        while (now() < done) spend_tick(waiting("record send of ") + std::to_string(size) + " bytes was under way");
+        return heard ? SendResult::Sent : SendResult::Unheard;
+    }
+
+    void took(std::uint64_t bytes) override { board_.note_taken(bytes, now()); }
+
+    // What this program sent and the other has not taken is withdrawn; a
+    // transfer under way ends here.
+    void closing() override {
+        if (!sent_) return;
+        std::uint64_t t = now();
+        if (!board_.put(Kind::Close, t + 1, nullptr, 0)) trace("serial: no room in the link to withdraw what was sent");
+        if (board_.busy_until() > t * kNsPerTick) board_.set_busy_until(t * kNsPerTick);
+        sent_ = false;
     }
 
 private:
-    void peer_left() {
-        if (!gone_) trace("serial: the peer console has gone");
-        gone_ = true;
+    // The end of the messages from the read position on that are whole and
+    // of a size the link carries. A broken one, once it is the first, is
+    // dropped with all that follows it.
+    std::uint64_t whole_messages_to(std::uint64_t end, std::uint64_t t) {
+        std::uint64_t first = board_.read_position();
+        for (std::uint64_t p = first; p < end;) {
+            MessageHead h = board_.head_at(p);
+            if (end - p >= kHeadBytes && h.size <= GP_COMM_RECORD_MAX && cost(h) <= end - p) {
+                p += cost(h);
+                continue;
+            }
+            if (p > first) return p;
+            trace("serial: %llu bytes of the link from the %s are no message; dropped",
+                  static_cast<unsigned long long>(end - p), other());
+            board_.consume_to(end);
+            board_.note_taken(end - p, t);
+            return end;
+        }
+        return end;
     }
 
-    // Takes one message off the socket; false when none is waiting.
-    bool receive_one(Inbox &in) {
-        iovec v{buffer_.data(), buffer_.size()};
-        msghdr h{};
-        h.msg_iov = &v;
-        h.msg_iovlen = 1;
-        ssize_t n = recvmsg(fd_, &h, MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) return true;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
-        if (n <= 0) {
-            peer_left();
+    bool other_is_over() const {
+        std::uint64_t t = now();
+        OtherClock o = board_.wait_for_other(t);
+        return o.over && o.clock < t;
+    }
+
+    // Room for a message of `bytes`, keeping room for a close after it.
+    bool room_for(std::uint64_t bytes) const { return board_.untaken_before(now()) + bytes + kHeadBytes <= kRingBytes; }
+
+    // The link carries one byte after the other at the descriptor's rate:
+    // the tick at which a message of `size` bytes has arrived.
+    std::uint64_t schedule(std::size_t size) {
+        std::uint64_t start = now() * kNsPerTick;
+        if (board_.busy_until() > start) start = board_.busy_until();
+        std::uint64_t bits = static_cast<std::uint64_t>(size) * kBitsPerByte * 1000000000u;
+        std::uint64_t end = start + (bits + rate_ - 1) / rate_;
+        board_.set_busy_until(end);
+        return (end + kNsPerTick - 1) / kNsPerTick;
+    }
+
+    // The room check keeps the ring from filling; should it be full all the
+    // same, the message is lost rather than written over another.
+    bool put(Kind kind, std::uint64_t at, const std::uint8_t *data, std::uint32_t size) {
+        if (!board_.put(kind, at, data, size)) {
+            trace("serial: no room in the link; the message is lost");
             return false;
         }
-        std::size_t size = static_cast<std::size_t>(n);
-        if ((h.msg_flags & MSG_TRUNC) || size > kMessageMax) {
-            trace("serial: a message of the peer longer than the link carries was dropped");
-        } else if (buffer_[0] == kTagByte && size == 2) {
-            in.bytes.push_back(buffer_[1]);
-        } else if (buffer_[0] == kTagRecord) {
-            in.records.emplace_back(buffer_.begin() + 1, buffer_.begin() + static_cast<std::ptrdiff_t>(size));
-        } else {
-            trace("serial: a message of the peer that is neither a byte nor a record was dropped");
-        }
+        sent_ = true;
         return true;
     }
 
-    // A byte that finds the link full is not sent (no inbox given); a
-    // record waits for room, taking in what arrives meanwhile so that two
-    // consoles sending at once both get through.
-    SendResult send_message(const std::uint8_t *m, std::size_t size, Inbox *in) {
-        for (;;) {
-            if (gone_) return SendResult::Unheard;
-            ssize_t n = send(fd_, m, size, MSG_DONTWAIT | MSG_NOSIGNAL);
-            if (n == static_cast<ssize_t>(size)) return SendResult::Sent;
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)) {
-                if (!in) return SendResult::Full;
-                pollfd p{fd_, POLLOUT | POLLIN, 0};
-                if (poll(&p, 1, 1000) > 0 && (p.revents & (POLLIN | POLLHUP))) pump(*in);
-                continue;
-            }
-            peer_left();
+    // Drops what arrived and was not taken, and the other's messages up to
+    // ring position `upto`.
+    void withdraw(Inbox &in, std::uint64_t upto, const char *why) {
+        std::uint64_t bytes = in.bytes.size(), records = in.records.size();
+        std::uint64_t storage = bytes * kByteCost;
+        for (const auto &r : in.records) storage += record_cost(r.size());
+        for (std::uint64_t p = board_.read_position(); p < upto;) {
+            MessageHead h = board_.head_at(p);
+            if (h.kind == static_cast<std::uint32_t>(Kind::Byte)) ++bytes;
+            if (h.kind == static_cast<std::uint32_t>(Kind::Record)) ++records;
+            storage += cost(h);
+            p += cost(h);
         }
+        if (bytes || records)
+            trace("serial: the %s sent %llu byte(s) and %llu record(s) that were not taken; %s, so they are withdrawn",
+                  other(), static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(records), why);
+        in = Inbox{};
+        board_.consume_to(upto);
+        board_.note_taken(storage, now());
     }
 
-    int fd_;
-    bool gone_ = false;
-    std::vector<std::uint8_t> buffer_;
+    Board &board_;
+    std::uint64_t rate_;
+    bool sent_ = false;  // something was sent since the link opened or last closed
+    bool other_over_ = false;
 };
 
 struct Link {
     bool created = false;
     bool open = false;
-    int socket_fd = -1;  // this console's end of the socket pair, or -1
+    std::uint64_t rate = kDefaultRate;  // bit/s, from the descriptor of the create
+    std::unique_ptr<Board> board;       // the link between the consoles of a gpsim run, or null
     std::unique_ptr<Wire> wire;
     Inbox inbox;
 };
@@ -215,26 +322,10 @@ TestPeer &peer_storage() {
     return p;
 }
 
-// This console's end of the link in a gpsim run, from the environment.
-int socket_from_environment() {
-    const char *text = std::getenv(kLinkFdEnv);
-    if (!text || !*text) return -1;
-    char *end = nullptr;
-    long fd = std::strtol(text, &end, 10);
-    int type = 0;
-    socklen_t len = sizeof type;
-    if (*end || fd < 0 || fd > 1 << 20 || getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &len) != 0 ||
-        type != SOCK_SEQPACKET) {
-        trace("serial: %s=%s is no link socket; the link has no peer", kLinkFdEnv, text);
-        return -1;
-    }
-    return static_cast<int>(fd);
-}
-
 std::unique_ptr<Wire> make_wire() {
     Link &l = state();
     if (test_peer().attached) return std::make_unique<TestWire>();
-    if (l.socket_fd >= 0) return std::make_unique<SocketWire>(l.socket_fd);
+    if (l.board) return std::make_unique<BoardWire>(*l.board, l.rate);
     return std::make_unique<AirWire>();
 }
 
@@ -247,8 +338,12 @@ void close_link(const char *why) {
     Link &l = state();
     if (!l.open) return;
     pump();
+    std::uint64_t storage = l.inbox.bytes.size() * kByteCost;
+    for (const auto &r : l.inbox.records) storage += record_cost(r.size());
     trace("serial: link closed%s; dropped %zu byte(s) and %zu record(s) not taken", why, l.inbox.bytes.size(),
           l.inbox.records.size());
+    l.wire->took(storage);
+    l.wire->closing();
     l.inbox = Inbox{};
     l.wire.reset();
     l.open = false;
@@ -310,6 +405,7 @@ int op_byte_poll(u8 *out) {
     if (l.inbox.bytes.empty()) return 0;
     *out = l.inbox.bytes.front();
     l.inbox.bytes.pop_front();
+    l.wire->took(kByteCost);
     trace("serial: received byte 0x%02X", *out);
     return 1;
 }
@@ -329,27 +425,35 @@ bool record_arguments_fit(const void *record, int length, const char *what) {
 void op_record_send(const void *record, int length) {
     if (!record_arguments_fit(record, length, "send")) return;
     Link &l = state();
-    auto r = l.wire->send_record(static_cast<const std::uint8_t *>(record), static_cast<std::size_t>(length), l.inbox);
+    auto r = l.wire->send_record(static_cast<const std::uint8_t *>(record), static_cast<std::size_t>(length));
     trace("serial: sent a record of %d bytes%s", length, r == SendResult::Unheard ? "; no peer hears it" : "");
 }
 
+// Waits, in console time, for the next record; one of another length than
+// asked for is refused and the buffer is left as it was.
 void op_record_receive(void *record, int length) {
     Link &l = state();
     if (!record_arguments_fit(record, length, "receive")) return;
-    pump();
-    if (l.inbox.records.empty() && !l.wire->wait_record(l.inbox)) {
-        trace("serial: a record receive waits for a peer that has gone");
-        end_program(EndReason::Error,
-                    "serial link: a record receive waits for a peer console that is not there; the run is ended");
+    for (;;) {
+        pump();
+        if (!l.inbox.records.empty()) break;
+        if (const char *why = l.wire->no_record_can_come()) {
+            std::string text = "serial link: " + l.wire->waiting("record receive") +
+                               " waits for a record that cannot come: " + why + "; the run is ended";
+            trace("%s", text.c_str());
+            end_program(EndReason::Error, text.c_str());
+        }
+        spend_tick(l.wire->waiting("record receive") + " waited for a record from the " + l.wire->other());
     }
     std::vector<std::uint8_t> r = std::move(l.inbox.records.front());
     l.inbox.records.pop_front();
-    std::size_t n = r.size() < static_cast<std::size_t>(length) ? r.size() : static_cast<std::size_t>(length);
-    std::memcpy(record, r.data(), n);
-    if (r.size() == static_cast<std::size_t>(length))
-        trace("serial: received a record of %zu bytes", r.size());
-    else
-        trace("serial: received a record of %zu bytes into %d; %zu copied", r.size(), length, n);
+    l.wire->took(record_cost(r.size()));
+    if (r.size() != static_cast<std::size_t>(length)) {
+        trace("serial: a record of %zu bytes refused: %d asked for; nothing written", r.size(), length);
+        return;
+    }
+    std::memcpy(record, r.data(), r.size());
+    trace("serial: received a record of %zu bytes", r.size());
 }
 
 // Entries the service does not offer end the program.
@@ -420,13 +524,21 @@ void begin_program() {
     l.open = false;
     l.wire.reset();
     l.inbox = Inbox{};
-    l.socket_fd = socket_from_environment();
+    std::string problem;
+    l.board = Board::from_environment(&problem);
+    if (!problem.empty()) trace("serial: %s; the link has no peer", problem.c_str());
+}
+
+void clock_moved(std::uint64_t t) {
+    Link &l = state();
+    if (l.board) l.board->publish_clock(t);
 }
 
 void finish_program() {
     Link &l = state();
     if (l.open) close_link(" at the program's end");
     l.created = false;
+    l.board.reset();
 }
 
 }  // namespace gphost::link
@@ -443,8 +555,10 @@ GPAPI int GpCommCreate(GpCommDesc *desc, GpCommOps *ops) {
         return 1;
     }
     link::fill_table(ops);
-    link::state().created = true;
+    link::Link &l = link::state();
+    l.created = true;
     const u32 *w = desc->word;
+    l.rate = w[GP_COMM_WORD_RATE] ? w[GP_COMM_WORD_RATE] : link::kDefaultRate;
     trace("serial: created (descriptor %u %u %u %u %u %u %u %u)", w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "console/bios.h"
 #include "gphost/keyscript.hpp"
 #include "gphost/layer.hpp"
+#include "gphost/link.hpp"
 
 namespace gphost {
 namespace {
@@ -71,6 +72,7 @@ void advance() {
     LastingState &s = lasting();
     s.time.tick++;
     std::uint64_t t = ++s.time.elapsed;
+    link::clock_moved(t);
     follow_script(t);
     check_idle(s.keys, t);
     if (s.time.max_ticks && t >= s.time.max_ticks) end_program(EndReason::TickLimit, "tick limit reached");

@@ -9,7 +9,8 @@
  *
  * Bytes and records that the peer sends while this console's link is not
  * open are kept until it opens; what has arrived and was not taken when
- * the link closes (GP_COMM_CLOSE) is dropped.
+ * the link closes (GP_COMM_CLOSE) is dropped; what the peer sent and this
+ * console has not taken is withdrawn when the peer closes its link or ends.
  */
 #ifndef CONSOLE_SERIAL_H
 #define CONSOLE_SERIAL_H
@@ -39,13 +40,14 @@ typedef struct GpCommOps {
 #define GP_COMM_RECEIVER_OFF 2    /* GpCommStepFn: second step of closing */
 #define GP_COMM_SENDER_OFF 16     /* GpCommStepFn: third step of closing */
 #define GP_COMM_RADIO_OFF 3       /* GpCommStepFn: last step of closing */
-#define GP_COMM_RECORD_SEND 5     /* GpCommRecordSendFn: returns when the record is on its way */
+#define GP_COMM_RECORD_SEND 5     /* GpCommRecordSendFn: returns when its transfer is over */
 #define GP_COMM_BYTE_SEND 6       /* GpCommByteSendFn: 1 when the byte was sent */
 #define GP_COMM_RECORD_RECEIVE 7  /* GpCommRecordReceiveFn: returns when a record has arrived */
 #define GP_COMM_BYTE_POLL 8       /* GpCommBytePollFn: 1 when a byte arrived and was stored */
 
-/* Types of the entries. A record receive copies at most `length` bytes of
- * the record that arrived and leaves the rest of the buffer as it was. */
+/* Types of the entries. A record receive takes the next record that
+ * arrives: one of `length` bytes is copied into the buffer; one of another
+ * length is refused and the buffer is left as it was. */
 typedef int (*GpCommOpenFn)(GpCommDesc *desc);
 typedef void (*GpCommCloseFn)(GpCommDesc *desc);
 typedef void (*GpCommStepFn)(void);

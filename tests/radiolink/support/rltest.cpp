@@ -41,6 +41,14 @@ Bytes gxf_file() {
 
 Bytes not_a_program() { return {'n', 'o', 'p', 'e'}; }
 
+Bytes options_e2prom(std::uint8_t intro) {
+    Bytes e(4096, 0xFF);
+    std::memcpy(&e[3500], "zorpFW0.73", 10);
+    const std::uint8_t bytes[9] = {1, 1, 1, 0, intro, 0, 1, 0, 66};
+    std::memcpy(&e[3510], bytes, 9);
+    return e;
+}
+
 std::unique_ptr<FileList> new_list() {
     auto l = std::make_unique<FileList>();
     std::memset(l.get(), 0, sizeof *l);

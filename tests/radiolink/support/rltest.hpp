@@ -31,6 +31,11 @@ Bytes fxe_file();            // an FXE file
 Bytes gxf_file();            // a GXF file
 Bytes not_a_program();       // small, no magic
 
+// An E2PROM holding the options record: the magic, then language 1, sound
+// on, sort on, autorun off, the intro as given, Boot.fxe off, plug-in on,
+// autolink off, speed 66.
+Bytes options_e2prom(std::uint8_t intro);
+
 // ---- Records ----
 
 struct Entry {

@@ -2,24 +2,44 @@
 // operations, console/serial.h), and its test control.
 //
 // Where the peer is:
-//  - in a gpsim run with a second console (gpsim --peer-...), the variable
-//    GPSIM_LINK_FD names this console's end of a SOCK_SEQPACKET socket
-//    pair; every message on it is one command byte or one whole record;
+//  - in a gpsim run with a second console (gpsim --peer-...), the other
+//    console, through the link board of the run (gphost/link_board.hpp);
 //  - in-process, a test peer (test_peer()) when a test attaches one;
-//  - otherwise there is no peer: sends go out and nobody hears them, polls
-//    find nothing, and a record receive ends the run (it could never end).
+//  - otherwise there is no peer: sends go out at once and nobody hears
+//    them, polls find nothing, and a record receive ends the run.
 //
-// A peer's bytes and records are kept until this console's link is open;
-// what has arrived and was not taken when a program closes its link (entry
-// GP_COMM_CLOSE, or the end of the program) is dropped. A record receive
-// waits in real time (virtual time stands still) until a record has
-// arrived; when the peer console has gone, it ends the run with a message.
-// Sends never wait for the peer to read: a byte that finds the link full is
-// not sent (result 0); a record waits only for room in the link.
+// Between two consoles, what one reads depends only on what the other sent
+// earlier in console time: a poll, a receive, a close and the room check
+// of a send first wait until the other console's clock has reached this
+// one's (or its run is over). The link carries one byte after the other at
+// the descriptor's bit rate (word 2; 19,200 bit/s when it is 0), 10 bits
+// a byte: a command byte arrives one tick after it is sent, a record of
+// 20,272 bytes 10,559 ticks after its transfer began, and a record send
+// returns when its transfer is over.
+//
+// The service's rules:
+//  - what the other console sends while this console's link is not open
+//    is kept until it opens; what has arrived and was not taken when the
+//    program closes its link (entry GP_COMM_CLOSE, or the end of the
+//    program) is dropped;
+//  - what a console sent and the other has not taken is withdrawn when the
+//    sender closes its link or its run is over (a transfer under way ends);
+//  - a record arrives whole or not at all: a record of another length than
+//    the receive asks for is taken off the link and refused, and the
+//    program's buffer stays as it was;
+//  - the link holds at most 256 KiB (kRingBytes) of what a console sent and
+//    the other has not taken, 16 bytes more for each byte or record: a byte send
+//    that finds no room returns 0; a record send waits for room;
+//  - a receive or send that waits spends console time, one tick after the
+//    other, so the run's limits (--max-ticks, the end of the key script)
+//    end it, and the end message says what the console waited for; a
+//    receive for which no record can come any more (no peer, a test peer
+//    with no record left, a peer console whose run is over) ends the run
+//    at once with a message.
 //
 // Trace (gpsim --trace): "serial: created", "serial: link opened",
-// "serial: link closed", "serial: released", every byte and record sent
-// and received, bytes and records dropped, the peer going away.
+// "serial: link closed", "serial: released", every byte and record sent,
+// received and refused, bytes and records dropped and withdrawn.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +48,6 @@
 #include <vector>
 
 namespace gphost::link {
-
-constexpr const char *kLinkFdEnv = "GPSIM_LINK_FD";
 
 // One thing the program sent: a command byte or a record.
 struct Sent {
@@ -40,7 +58,7 @@ struct Sent {
 };
 
 // One thing the test peer sends; it arrives once run time reaches `at`
-// (a record receive takes the next record whenever it is due).
+// (a record receive spends console time until it is due).
 struct Arrival {
     std::uint64_t at = 0;
     bool record = false;
@@ -80,5 +98,7 @@ bool is_open();
 // Hooks of the program's life (layer.cpp).
 void begin_program();
 void finish_program();
+// The console's clock moved on to run time t (virtual time).
+void clock_moved(std::uint64_t t);
 
 }  // namespace gphost::link
