@@ -244,15 +244,17 @@ TEST(SerialLink, AReceiveSpendsConsoleTimeUntilItsRecordIsDueOrALimitEndsIt) {
     }
 }
 
-TEST(SerialLink, AReceiveThatCanNeverEndEndsTheRun) {
+TEST(SerialLink, AReceiveThatCanNeverEndGoesOnUntilALimitEndsIt) {
     struct Case {
         const char *name;
         bool attach;
-        const char *why;
+        const char *waited;
     };
-    for (Case k : {Case{"no peer", false, "there is no peer console"},
-                   Case{"peer with nothing more", true, "the test peer sends no more records"}}) {
+    for (Case k : {Case{"no peer", false, "a record from the peer console, which none can end: there is no peer console"},
+                   Case{"peer with nothing more", true,
+                        "a record from the test peer, which none can end: the test peer sends no more records"}}) {
         Harness h;
+        h.state().time.max_ticks = 2500;
         if (k.attach) {
             glink::test_peer().attach();
             glink::test_peer().send_bytes({3});
@@ -265,10 +267,9 @@ TEST(SerialLink, AReceiveThatCanNeverEndEndsTheRun) {
             ADD_FAILURE() << "the receive came back";
         });
         EXPECT_FALSE(r.returned) << k.name;
-        EXPECT_EQ(r.reason, EndReason::Error) << k.name;
-        EXPECT_EQ(r.message, std::string("serial link: the console's record receive waits for a record that cannot "
-                                         "come: ") + k.why + "; the run is ended");
-        EXPECT_EQ(h.state().time.elapsed, 0u) << k.name << ": no console time goes by";
+        EXPECT_EQ(r.reason, EndReason::TickLimit) << k.name;
+        EXPECT_EQ(r.message, std::string("tick limit reached while the console's record receive waited for ") + k.waited);
+        EXPECT_EQ(h.state().time.elapsed, 2500u) << k.name << ": the wait spends console time";
     }
 }
 
@@ -547,9 +548,9 @@ TEST(SerialLinkBoard, WhatThePeerSentGoesWhenItClosesOrItsRunIsOver) {
         if (k.seen) {
             EXPECT_TRUE(r.returned) << k.name << ": " << r.message;
         } else if (k.run_over) {
-            EXPECT_EQ(r.reason, EndReason::Error) << k.name;
-            EXPECT_NE(r.message.find("main console's record receive waits for a record that cannot come: the peer "
-                                     "console has ended"),
+            EXPECT_EQ(r.reason, EndReason::ScriptOver) << k.name << ": no record can come; a limit ends it";
+            EXPECT_NE(r.message.find("main console's record receive waited for a record from the peer console, which "
+                                     "none can end: the peer console has ended"),
                       std::string::npos)
                 << r.message;
         } else {

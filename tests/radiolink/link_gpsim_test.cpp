@@ -76,14 +76,15 @@ TEST(LinkInGpsim, RecordsAndBytesCrossBothWaysWhicheverConsoleOpensFirst) {
     }
 }
 
-TEST(LinkInGpsim, AReceiveWhosePeerHasGoneEndsTheRunWithAMessage) {
+TEST(LinkInGpsim, AReceiveWhosePeerHasGoneEndsByTheIdleEndWithAMessage) {
     TempDir t;
     std::string a = probe_e2prom(t, "main.e2p", 'R', 0x11);
     std::string b = probe_e2prom(t, "peer.e2p", 'Q', 0x22);
-    Output r = two_consoles(t, a, b);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("the main console's record receive waits for a record that cannot come: the peer console "
-                         "has ended"),
+    Output r = two_consoles(t, a, b, {"--idle-end", "3000"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("no key script was given, and the program went on for 3000 ticks while the main console's "
+                         "record receive waited for a record from the peer console, which none can end: the peer "
+                         "console has ended"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.out.find("[peer] gpsim: linkprobe: the program ended (GpAppExit)"), std::string::npos) << r.out;
@@ -92,9 +93,11 @@ TEST(LinkInGpsim, AReceiveWhosePeerHasGoneEndsTheRunWithAMessage) {
 TEST(LinkInGpsim, AConsoleWithoutPeerCannotReceive) {
     TempDir t;
     std::string a = probe_e2prom(t, "main.e2p", 'R', 0x11);
-    Output r = testutil::run(kGpsim, {"--program", kProbe, "--e2prom", a, "--shots", (t / "s").string()});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("the console's record receive waits for a record that cannot come: there is no peer console"),
+    Output r = testutil::run(kGpsim, {"--program", kProbe, "--e2prom", a, "--shots", (t / "s").string(),
+                                      "--max-ticks", "4000"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("tick limit reached while the console's record receive waited for a record from the peer "
+                         "console, which none can end: there is no peer console"),
               std::string::npos)
         << r.err;
 }

@@ -184,14 +184,16 @@ TEST(LinkScreen, OneByteIsTakenAPassAndOnlyAfterAKeyPress) {
     EXPECT_EQ(p.sent_bytes(), (Bytes{RF_CONNECT, 1, RF_GETLIST, RF_PUTLIST}));
 }
 
-TEST(LinkScreen, AnRfPutlistWhoseRecordNeverComesEndsTheRun) {
+TEST(LinkScreen, AnRfPutlistWhoseRecordNeverComesWaitsUntilTheIdleEnd) {
     LinkConsole c;
     auto &p = glink::test_peer();
     p.attach();
     p.send_bytes({RF_CONNECT, 1, RF_PUTLIST});
     auto r = c.run("hold A 3000\nhold B 300");
-    EXPECT_EQ(r.reason, EndReason::Error);
-    EXPECT_NE(r.message.find("record receive"), std::string::npos) << r.message;
+    EXPECT_EQ(r.reason, EndReason::ScriptOver);
+    EXPECT_NE(r.message.find("record receive waited for a record from the test peer, which none can end"),
+              std::string::npos)
+        << r.message;
     EXPECT_TRUE(drawn(c.j(), "RF_PUTLIST"));
 }
 

@@ -87,7 +87,7 @@ void note_sent(Sent s) {
 class AirWire : public Wire {
 public:
     const char *name() const override { return "no peer console"; }
-    const char *other() const override { return "no peer console"; }
+    const char *other() const override { return "peer console"; }
     void pump(Inbox &) override {}
     const char *no_record_can_come() const override { return "there is no peer console"; }
     SendResult send_byte(std::uint8_t b) override {
@@ -434,16 +434,19 @@ void op_record_send(const void *record, int length) {
 void op_record_receive(void *record, int length) {
     Link &l = state();
     if (!record_arguments_fit(record, length, "receive")) return;
+    // A receive that no record can end any more goes on, as on the console,
+    // until a limit of the run ends it; the message then says why.
+    std::string waited = l.wire->waiting("record receive") + " waited for a record from the " + l.wire->other();
+    bool hopeless = false;
     for (;;) {
         pump();
         if (!l.inbox.records.empty()) break;
-        if (const char *why = l.wire->no_record_can_come()) {
-            std::string text = "serial link: " + l.wire->waiting("record receive") +
-                               " waits for a record that cannot come: " + why + "; the run is ended";
-            trace("%s", text.c_str());
-            end_program(EndReason::Error, text.c_str());
+        if (const char *why = l.wire->no_record_can_come(); why && !hopeless) {
+            hopeless = true;
+            waited += std::string(", which none can end: ") + why;
+            trace("serial: %s", (l.wire->waiting("record receive") + " waits for a record that cannot come: " + why).c_str());
         }
-        spend_tick(l.wire->waiting("record receive") + " waited for a record from the " + l.wire->other());
+        spend_tick(waited);
     }
     std::vector<std::uint8_t> r = std::move(l.inbox.records.front());
     l.inbox.records.pop_front();
