@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "gphost/card.hpp"
+#include "gphost/host_file.hpp"
 #include "gphost/keyscript.hpp"
 #include "gphost/layer.hpp"
 #include "gphost/program_image.hpp"
@@ -181,10 +182,10 @@ void become_peer(Options &o) {
 }
 
 std::vector<std::uint8_t> read_file(const std::string &path, const char *what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail(std::string("cannot open ") + what + " '" + path + "': " + std::strerror(errno));
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) fail(std::string("cannot read ") + what + " '" + path + "'");
+    std::vector<std::uint8_t> data;
+    FileError e = read_host_file(path, &data);
+    if (e == FileError::Open) fail(std::string("cannot open ") + what + " '" + path + "': " + std::strerror(errno));
+    if (e == FileError::Read) fail(std::string("cannot read ") + what + " '" + path + "'");
     return data;
 }
 
