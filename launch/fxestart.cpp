@@ -74,18 +74,31 @@ FxeInfo *GetFxeInfo(const char *path, FxeInfo *info) {
 // A key of at most half this many bytes is copied end to end into a stack
 // area this large, so that it is applied in runs of thousands of bytes.
 #define FXE_KEY_AREA 4096
+// Runs are a multiple of this many bytes where the key's length allows, so
+// that every run lies as aligned as the first.
+#define FXE_RUN_ALIGN 64
 
 // code[i] ^= with[i] for n bytes.
 static void FxeXorRun(u8 *code, const u8 *with, u32 n) {
     u32 i;
+#pragma GCC unroll 4
     for (i = 0; i < n; i++) code[i] ^= with[i];
 }
 
-// Fills the area with as many whole copies of the key as it holds and
-// gives their length; only the first `need` bytes are written when the
-// code needs fewer.
+// The length of the runs: as many whole copies of the key as the area
+// holds, in a multiple of FXE_RUN_ALIGN bytes where one fits.
+static u32 FxeRunLength(u32 keyLength) {
+    u32 step = keyLength;
+    while (step % FXE_RUN_ALIGN && step + keyLength <= FXE_KEY_AREA) step += keyLength;
+    if (step % FXE_RUN_ALIGN) step = keyLength;
+    return FXE_KEY_AREA / step * step;
+}
+
+// Fills the area with the key copied end to end for a run and gives the
+// run's length; only the first `need` bytes are written when the code needs
+// fewer.
 static u32 FxeRepeatKey(u8 *area, const u8 *key, u32 keyLength, u32 need) {
-    u32 run = FXE_KEY_AREA / keyLength * keyLength;
+    u32 run = FxeRunLength(keyLength);
     u32 fill = need < run ? need : run;
     u32 done = fill < keyLength ? fill : keyLength;
     gm_memcpy(area, key, done);

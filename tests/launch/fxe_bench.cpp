@@ -25,7 +25,9 @@ void BM_FxeRestore4MB(benchmark::State &state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCode));
 }
-BENCHMARK(BM_FxeRestore4MB)->Arg(1)->Arg(2)->Arg(3)->Arg(7)->Arg(64)->Arg(256)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FxeRestore4MB)
+    ->Arg(1)->Arg(2)->Arg(3)->Arg(7)->Arg(64)->Arg(256)->Arg(4096)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy4MB(benchmark::State &state) {
     std::vector<std::uint8_t> from = launchtest::pattern(kCode, 3), to(kCode);

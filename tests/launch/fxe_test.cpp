@@ -80,14 +80,16 @@ TEST(FxeRestore, HandVectors) {
 }
 
 // Keys that the restore copies end to end into its stack area (up to 2,048
-// bytes) and longer ones that it applies where they stand, on codes shorter
-// than the key, one byte either side of whole copies of the key and of the
-// area, and long codes; the code sits at an odd address too.
+// bytes) and longer ones that it applies where they stand; codes shorter
+// than the key, around one and two keys, every length around one and two
+// runs of the 4 KB area, and long codes; the code at an odd address too.
 TEST(FxeRestore, EveryKeyLengthAndCodeLength) {
     const std::uint32_t keys[] = {1, 2, 3, 7, 64, 255, 1365, 2047, 2048, 2049, 4095, 4096, 4097, 9000};
     for (std::uint32_t k : keys) {
-        const std::uint32_t run = k <= 2048 ? 4096 / k * k : k;
-        const std::uint32_t codes[] = {0, 1, k - 1, k, k + 1, run - 1, run, run + 1, 2 * run + 5, 3 * 4096 + 1, 70001};
+        std::vector<std::uint32_t> codes = {0, 1, 3 * 4096 + 1, 70001};
+        for (std::uint32_t c = k > 2 ? k - 2 : 0; c <= k + 2; ++c) codes.insert(codes.end(), {c, c + k});
+        for (std::uint32_t c = 3960; c < 4100; ++c) codes.push_back(c);
+        for (std::uint32_t c = 8000; c < 8200; ++c) codes.push_back(c);
         Bytes key = noise(k, k);
         for (std::uint32_t c : codes) {
             for (std::size_t at : {0, 1}) {
@@ -99,7 +101,7 @@ TEST(FxeRestore, EveryKeyLengthAndCodeLength) {
                 Bytes want(at);
                 want.insert(want.end(), code.begin(), code.end());
                 want.insert(want.end(), key.begin(), key.end());
-                EXPECT_EQ(part, want) << "key " << k << ", code " << c << ", at " << at;
+                if (part != want) ADD_FAILURE() << "key " << k << ", code " << c << ", at " << at;
             }
         }
     }
