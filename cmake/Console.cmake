@@ -5,10 +5,10 @@
 #       with the console layer. ARM: an object library.
 #   gp_console_program(name SOURCES ... [LIBS libs...] [IMAGE_SIZE bytes] [PLAYS_MOD])
 #       A console program. Host: an executable in libexec/gpsim that gpsim
-#       runs, and its program image images/<name>.gxb, linked with the
-#       MOD player library (libopenmpt) only when it PLAYS_MOD. ARM: every object of
-#       the program and its libraries linked into arm/<name>.o, checked to
-#       need nothing but what the platform headers declare.
+#       runs (linked with the MOD player library, libopenmpt, only when it
+#       PLAYS_MOD), and its program image images/<name>.gxb. ARM: every
+#       object of the program and its libraries linked into arm/<name>.o,
+#       checked to need nothing but what the platform headers declare.
 #   gp_relocatable_object(name SOURCES ... [DEPENDS libs...])
 #       A deliverable object for other programs to link: objects/<name>.o
 #       (host) or arm/objects/<name>.o (ARM), linked with ld -r.
