@@ -265,20 +265,14 @@ int main(int argc, char **argv) {
     gpsim::link::Side side = gpsim::link::start(o.peer);
     if (side == gpsim::link::Side::Peer) become_peer(o);
 
-    // The session file, in a folder of its own.
-    char tmpl[] = "/tmp/gpsim-XXXXXX";
-    if (!mkdtemp(tmpl)) fail(std::string("cannot make a session folder: ") + std::strerror(errno));
-    std::string session = std::string(tmpl) + "/session";
-    std::string error;
-    LastingState *s = map_session(session, true, &error);
+    // The session, in memory: nothing of it is left behind, however the
+    // run ends.
+    std::string session, error;
+    LastingState *s = create_session(&session, &error);
     if (!s) fail(error);
     init_lasting_state(s);
     attach(s);
-    auto cleanup = [&] {
-        unmap_session(s);
-        std::remove(session.c_str());
-        rmdir(tmpl);
-    };
+    auto cleanup = [&] { unmap_session(s); };
 
     std::string first;
     if (!o.flash.empty()) {

@@ -12,6 +12,7 @@
 #include "gphost/harness.hpp"
 #include "gphost/keyscript.hpp"
 #include "gphost/program_image.hpp"
+#include "gphost/session.hpp"
 #include "testutil.hpp"
 
 using gphost::EndReason;
@@ -360,6 +361,24 @@ TEST(Flash, ImageFileAsTheProgramSeesIt) {
     while (std::fgets(line, sizeof line, trace)) traced += line;
     std::fclose(trace);
     EXPECT_NE(traced.find("flash: cannot read " + (t / "missing.bin").string()), std::string::npos) << traced;
+}
+
+// The session a run makes is one piece of memory for every program that
+// opens it by the name it was given; a state of another kind is refused.
+TEST(Session, ProgramsMapTheStateTheRunMade) {
+    std::string path, error;
+    gphost::LastingState *run = gphost::create_session(&path, &error);
+    ASSERT_NE(run, nullptr) << error;
+    EXPECT_EQ(run->bios.programs_run, 0u) << "zero-filled";
+    EXPECT_EQ(gphost::map_session(path, false, &error), nullptr) << "no magic yet: refused";
+    gphost::init_lasting_state(run);
+    gphost::LastingState *program = gphost::map_session(path, false, &error);
+    ASSERT_NE(program, nullptr) << error;
+    program->time.tick = 4321;
+    EXPECT_EQ(run->time.tick, 4321u);
+    gphost::unmap_session(program);
+    gphost::unmap_session(run);
+    EXPECT_EQ(gphost::map_session(path, false, &error), nullptr) << "gone with the run";
 }
 
 TEST(E2prom, ReadWriteBoundsFaultsAndLockLog) {
