@@ -3,15 +3,16 @@
 #   gp_console_library(name SOURCES ... [DEPENDS libs...])
 #       Console sources shared by programs. Host: a static library linked
 #       with the console layer. ARM: an object library.
-#   gp_console_program(name SOURCES ... [LIBS libs...] [IMAGE_SIZE bytes])
+#   gp_console_program(name SOURCES ... [LIBS libs...] [IMAGE_SIZE bytes] [PLAYS_MOD])
 #       A console program. Host: an executable in libexec/gpsim that gpsim
-#       runs, and its program image images/<name>.gxb. ARM: every object of
-#       the program and its libraries linked into arm/<name>.o, checked to
-#       need nothing but platform calls and compiler support routines; and
-#       that object linked with our start-up code, linker script and
-#       console stub layer (platform/target) into arm/images/<name>.elf,
-#       which runs under qemu-arm -cpu ti925t, and its program image
-#       arm/images/<name>.gxb (the bytes from 0x0C000000 on).
+#       runs (linked with the MOD player library, libopenmpt, only when it
+#       PLAYS_MOD), and its program image images/<name>.gxb. ARM: every
+#       object of the program and its libraries linked into arm/<name>.o,
+#       checked to need nothing but platform calls and compiler support
+#       routines; and that object linked with our start-up code, linker
+#       script and console stub layer (platform/target) into
+#       arm/images/<name>.elf, which runs under qemu-arm -cpu ti925t, and its
+#       program image arm/images/<name>.gxb (the bytes from 0x0C000000 on).
 #   gp_relocatable_object(name SOURCES ... [DEPENDS libs...])
 #       A deliverable object for other programs to link: objects/<name>.o
 #       (host) or arm/objects/<name>.o (ARM), linked with ld -r.
@@ -78,7 +79,7 @@ function(gp_console_library name)
 endfunction()
 
 function(gp_console_program name)
-  cmake_parse_arguments(A "" "IMAGE_SIZE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "PLAYS_MOD" "IMAGE_SIZE" "SOURCES;LIBS" ${ARGN})
   if(GP_ARM)
     add_library(${name}_code OBJECT ${A_SOURCES})
     _gp_console_flags(${name}_code)
@@ -98,6 +99,11 @@ function(gp_console_program name)
     add_executable(${name} ${A_SOURCES})
     _gp_console_flags(${name})
     target_link_libraries(${name} PRIVATE gpconsole_main ${A_LIBS} gpconsole)
+    if(A_PLAYS_MOD)
+      target_link_libraries(${name} PRIVATE gpconsole_modplay)
+    else()
+      gp_host_program_links(${name})
+    endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/libexec/gpsim)
     set(image ${CMAKE_BINARY_DIR}/images/${name}.gxb)
     set(size_args "")

@@ -71,20 +71,62 @@ FxeInfo *GetFxeInfo(const char *path, FxeInfo *info) {
     return info;
 }
 
+// A key of at most half this many bytes is copied end to end into a stack
+// area this large, so that it is applied in runs of thousands of bytes.
+#define FXE_KEY_AREA 4096
+// Runs are a multiple of this many bytes where the key's length allows, so
+// that every run lies as aligned as the first.
+#define FXE_RUN_ALIGN 64
+
+// code[i] ^= with[i] for n bytes.
+static void FxeXorRun(u8 *code, const u8 *with, u32 n) {
+    u32 i;
+#pragma GCC unroll 4
+    for (i = 0; i < n; i++) code[i] ^= with[i];
+}
+
+// The length of the runs: as many whole copies of the key as the area
+// holds, in a multiple of FXE_RUN_ALIGN bytes where one fits.
+static u32 FxeRunLength(u32 keyLength) {
+    u32 step = keyLength;
+    while (step % FXE_RUN_ALIGN && step + keyLength <= FXE_KEY_AREA) step += keyLength;
+    if (step % FXE_RUN_ALIGN) step = keyLength;
+    return FXE_KEY_AREA / step * step;
+}
+
+// Fills the area with the key copied end to end for a run and gives the
+// run's length; only the first `need` bytes are written when the code needs
+// fewer.
+static u32 FxeRepeatKey(u8 *area, const u8 *key, u32 keyLength, u32 need) {
+    u32 run = FxeRunLength(keyLength);
+    u32 fill = need < run ? need : run;
+    u32 done = fill < keyLength ? fill : keyLength;
+    gm_memcpy(area, key, done);
+    while (done < fill) {
+        u32 n = fill - done < done ? fill - done : done;
+        gm_memcpy(area + done, area, n);
+        done += n;
+    }
+    return run;
+}
+
 void FxeRestoreCode(u8 *part, u32 codeLength, u32 keyLength) {
+    u8 area[FXE_KEY_AREA];
     u8 *key = part + codeLength;
-    u32 done = 0;
+    const u8 *with = key;
+    u32 run = keyLength;
+    u32 done;
     u32 i;
     if (keyLength == 0) return;
     for (i = 0; i < keyLength; i++) key[i] = (u8)~key[i];
-    // The key runs along the code and starts again from its first byte
-    // each time it runs out.
-    while (done < codeLength) {
-        u32 run = codeLength - done < keyLength ? codeLength - done : keyLength;
-        u8 *code = part + done;
-        for (i = 0; i < run; i++) code[i] ^= key[i];
-        done += run;
+    // Each run starts at the key's first byte: the key runs along the code
+    // and starts again each time it runs out.
+    if (keyLength <= FXE_KEY_AREA / 2) {
+        run = FxeRepeatKey(area, key, keyLength, codeLength);
+        with = area;
     }
+    for (done = 0; codeLength - done > run; done += run) FxeXorRun(part + done, with, run);
+    FxeXorRun(part + done, with, codeLength - done);
 }
 
 // FxeReadCodeBlock, also giving the code length C.

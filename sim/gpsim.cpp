@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "gphost/card.hpp"
+#include "gphost/host_file.hpp"
 #include "gphost/keyscript.hpp"
 #include "gphost/layer.hpp"
 #include "gphost/program_image.hpp"
@@ -185,10 +186,10 @@ void become_peer(Options &o) {
 }
 
 std::vector<std::uint8_t> read_file(const std::string &path, const char *what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail(std::string("cannot open ") + what + " '" + path + "': " + std::strerror(errno));
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) fail(std::string("cannot read ") + what + " '" + path + "'");
+    std::vector<std::uint8_t> data;
+    FileError e = read_host_file(path, &data);
+    if (e == FileError::Open) fail(std::string("cannot open ") + what + " '" + path + "': " + std::strerror(errno));
+    if (e == FileError::Read) fail(std::string("cannot read ") + what + " '" + path + "'");
     return data;
 }
 
@@ -346,20 +347,14 @@ int main(int argc, char **argv) {
     gpsim::link::Side side = gpsim::link::start(o.peer);
     if (side == gpsim::link::Side::Peer) become_peer(o);
 
-    // The session file, in a folder of its own.
-    char tmpl[] = "/tmp/gpsim-XXXXXX";
-    if (!mkdtemp(tmpl)) fail(std::string("cannot make a session folder: ") + std::strerror(errno));
-    std::string session = std::string(tmpl) + "/session";
-    std::string error;
-    LastingState *s = map_session(session, true, &error);
+    // The session, in memory: nothing of it is left behind, however the
+    // run ends.
+    std::string session, error;
+    LastingState *s = create_session(&session, &error);
     if (!s) fail(error);
     init_lasting_state(s);
     attach(s);
-    auto cleanup = [&] {
-        unmap_session(s);
-        std::remove(session.c_str());
-        rmdir(tmpl);
-    };
+    auto cleanup = [&] { unmap_session(s); };
 
     std::string first;
     if (!o.flash.empty()) {

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "writers.hpp"
+#include "benchtable.hpp"
 #include "fxestart.h"
+#include "writers.hpp"
 
 namespace {
 
@@ -24,7 +25,9 @@ void BM_FxeRestore4MB(benchmark::State &state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCode));
 }
-BENCHMARK(BM_FxeRestore4MB)->Arg(1)->Arg(7)->Arg(256)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FxeRestore4MB)
+    ->Arg(1)->Arg(2)->Arg(3)->Arg(7)->Arg(64)->Arg(256)->Arg(4096)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy4MB(benchmark::State &state) {
     std::vector<std::uint8_t> from = launchtest::pattern(kCode, 3), to(kCode);
@@ -39,4 +42,10 @@ BENCHMARK(BM_Memcpy4MB)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    std::vector<benchtable::Row> rows;
+    for (const char *key : {"1", "2", "3", "7", "64", "256", "4096"})
+        rows.push_back({std::string("FXE restore of 4 MB, key of ") + key + " bytes",
+                        std::string("BM_FxeRestore4MB/") + key, "BM_Memcpy4MB", "at most 1.5x"});
+    return benchtable::main(argc, argv, rows);
+}

@@ -44,6 +44,17 @@ std::optional<Bytes> read_code_block(const Bytes &file) {
     return got;
 }
 
+// Bytes with no short period (unlike a pattern), so that a key applied at
+// the wrong place shows.
+Bytes noise(std::size_t n, std::uint32_t seed) {
+    Bytes v(n);
+    for (auto &b : v) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(seed >> 16);
+    }
+    return v;
+}
+
 }  // namespace
 
 // Hand-computed vectors: the key is inverted, runs again from its first
@@ -66,6 +77,34 @@ TEST(FxeRestore, HandVectors) {
     Bytes untouched = {1, 2, 3};
     FxeRestoreCode(untouched.data(), 3, 0);
     EXPECT_EQ(untouched, (Bytes{1, 2, 3})) << "a key of no bytes restores nothing";
+}
+
+// Keys that the restore copies end to end into its stack area (up to 2,048
+// bytes) and longer ones that it applies where they stand; codes shorter
+// than the key, around one and two keys, every length around one and two
+// runs of the 4 KB area, and long codes; the code at an odd address too.
+TEST(FxeRestore, EveryKeyLengthAndCodeLength) {
+    const std::uint32_t keys[] = {1, 2, 3, 7, 64, 255, 1365, 2047, 2048, 2049, 4095, 4096, 4097, 9000};
+    for (std::uint32_t k : keys) {
+        std::vector<std::uint32_t> codes = {0, 1, 3 * 4096 + 1, 70001};
+        for (std::uint32_t c = k > 2 ? k - 2 : 0; c <= k + 2; ++c) codes.insert(codes.end(), {c, c + k});
+        for (std::uint32_t c = 3960; c < 4100; ++c) codes.push_back(c);
+        for (std::uint32_t c = 8000; c < 8200; ++c) codes.push_back(c);
+        Bytes key = noise(k, k);
+        for (std::uint32_t c : codes) {
+            for (std::size_t at : {0, 1}) {
+                Bytes code = launchtest::pattern(c, 7);
+                Bytes part(at);
+                for (std::uint32_t i = 0; i < c; ++i) part.push_back(code[i] ^ key[i % k]);
+                for (std::uint8_t b : key) part.push_back(static_cast<std::uint8_t>(~b));
+                FxeRestoreCode(part.data() + at, c, k);
+                Bytes want(at);
+                want.insert(want.end(), code.begin(), code.end());
+                want.insert(want.end(), key.begin(), key.end());
+                if (part != want) ADD_FAILURE() << "key " << k << ", code " << c << ", at " << at;
+            }
+        }
+    }
 }
 
 // The writer stores what the hand vector says, and the reader gives the

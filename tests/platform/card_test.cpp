@@ -293,6 +293,28 @@ TEST_F(Card, ListingFollowsChangesOfTheCard) {
     EXPECT_TRUE(fs::exists(root / "GAME" / "New.AXE")) << "stored as created";
 }
 
+// The directory a path led to last is not taken again once a folder on the
+// way changed: a new GAME (in a folder two deep too), then none.
+TEST_F(Card, ResolvedDirectoriesFollowChangesOnTheWay) {
+    file("GAME/SUB/OLD.AXE", "x");
+    mounted([&] {
+        EXPECT_EQ(names("gp:\\game\\sub\\"), (std::vector<std::string>{".", "..", "OLD.AXE"}));
+        fs::rename(root / "GAME", root / "OLDGAME");
+        testutil::write_text(root / "GAME" / "SUB" / "ONE.TXT", "1");
+        card::host_changed();
+        EXPECT_EQ(names("gp:\\GAME\\Sub\\"), (std::vector<std::string>{".", "..", "ONE.TXT"}));
+        u32 size = 0;
+        EXPECT_EQ(GpFileGetSize("gp:\\game\\sub\\one.txt", &size), GP_CARD_OK);
+        EXPECT_EQ(size, 1u);
+        fs::remove_all(root / "GAME");
+        card::host_changed();
+        u32 n = 0;
+        EXPECT_EQ(GpDirEnumNum("gp:\\game\\sub\\", &n), GP_CARD_ERR_NOT_FOUND);
+        EXPECT_EQ(GpFileGetSize("gp:\\game\\sub\\one.txt", &size), GP_CARD_ERR_NOT_FOUND);
+        EXPECT_EQ(names("gp:\\oldgame\\sub\\"), (std::vector<std::string>{".", "..", "OLD.AXE"}));
+    });
+}
+
 // ---------------------------------------------------------------- reading, writing, seeking
 
 TEST_F(Card, ShortReadsAndSeeks) {

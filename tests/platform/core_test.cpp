@@ -13,6 +13,7 @@
 #include "gphost/harness.hpp"
 #include "gphost/keyscript.hpp"
 #include "gphost/program_image.hpp"
+#include "gphost/session.hpp"
 #include "gphost/sha256.hpp"
 #include "testutil.hpp"
 #include "trace_capture.hpp"
@@ -429,6 +430,92 @@ TEST(Flash, ReadsPastTheImageSeeErasedFlash) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p[0], 0xFF);
     EXPECT_EQ(GpFlashAddress(GP_FLASH_MAPPED_SIZE), nullptr);
+}
+
+// The image named in the lasting state, as a program sees it: its bytes (at
+// most an image's size), then erased flash.
+TEST(Flash, ImageFileAsTheProgramSeesIt) {
+    testutil::TempDir t;
+    struct Case {
+        const char *what;
+        std::size_t size;
+    } cases[] = {
+        {"a whole image", GP_FLASH_IMAGE_SIZE},
+        {"shorter than a page", 100},
+        {"not a whole number of pages", 5000},
+        {"longer than an image", GP_FLASH_IMAGE_SIZE + 70000},
+        {"empty", 0},
+    };
+    std::mt19937 rng(5);
+    for (const Case &c : cases) {
+        std::vector<u8> file(c.size);
+        for (u8 &b : file) b = static_cast<u8>(rng());
+        std::string path = (t / (std::string(c.what) + ".bin")).string();
+        testutil::write_file(path, file);
+        Harness h;
+        std::strcpy(h.state().flash_path, path.c_str());
+        std::vector<u8> seen;
+        h.run([&] {
+            auto *p = static_cast<const u8 *>(GpFlashAddress(0));
+            seen.assign(p, p + GP_FLASH_MAPPED_SIZE);
+        });
+        std::vector<u8> want(GP_FLASH_MAPPED_SIZE, 0xFF);
+        std::copy_n(file.begin(), std::min<std::size_t>(c.size, GP_FLASH_IMAGE_SIZE), want.begin());
+        EXPECT_TRUE(seen == want) << c.what;
+    }
+
+    // Flash set by a test replaces a mapped image; the next start on the
+    // image sees the file again, a start on no image keeps what is there.
+    std::string path = (t / "a whole image.bin").string();
+    auto first_word = [](Harness &h) {
+        u32 w = 0;
+        h.run([&] { w = GpFlashWord(0); });
+        return w;
+    };
+    std::vector<u8> file = testutil::read_file(path);
+    Harness h;
+    std::strcpy(h.state().flash_path, path.c_str());
+    u32 from_file = first_word(h);
+    EXPECT_EQ(from_file, static_cast<u32>(file[0] | file[1] << 8 | file[2] << 16 | file[3] << 24));
+    h.set_flash({0x78, 0x56, 0x34, 0x12});
+    h.state().flash_path[0] = '\0';
+    EXPECT_EQ(first_word(h), 0x12345678u);
+    std::strcpy(h.state().flash_path, path.c_str());
+    EXPECT_EQ(first_word(h), from_file);
+    EXPECT_EQ(testutil::read_file(path), file) << "the file itself is never written";
+
+    // An image that cannot be read is traced and leaves flash as it was.
+    h.set_flash({1, 2, 3, 4});
+    std::strcpy(h.state().flash_path, (t / "missing.bin").string().c_str());
+    h.state().output.trace = 1;
+    std::FILE *trace = std::tmpfile();
+    gphost::set_trace_stream(trace);
+    EXPECT_EQ(first_word(h), 0x04030201u);
+    gphost::set_trace_stream(nullptr);
+    std::rewind(trace);
+    char line[512] = {};
+    std::string traced;
+    while (std::fgets(line, sizeof line, trace)) traced += line;
+    std::fclose(trace);
+    EXPECT_NE(traced.find("flash: cannot read " + (t / "missing.bin").string()), std::string::npos) << traced;
+}
+
+// The session a run makes is one piece of memory for every program that
+// opens it by the name it was given; a state of another kind is refused.
+TEST(Session, ProgramsMapTheStateTheRunMade) {
+    std::string path, error;
+    gphost::LastingState *run = gphost::create_session(&path, &error);
+    ASSERT_NE(run, nullptr) << error;
+    EXPECT_EQ(run->bios.programs_run, 0u) << "zero-filled";
+    EXPECT_EQ(gphost::map_session(path, false, &error), nullptr) << "no magic yet: refused";
+    gphost::init_lasting_state(run);
+    gphost::LastingState *program = gphost::map_session(path, false, &error);
+    ASSERT_NE(program, nullptr) << error;
+    program->time.tick = 4321;
+    EXPECT_EQ(run->time.tick, 4321u);
+    gphost::unmap_session(program);
+    gphost::unmap_session(run);
+    EXPECT_EQ(gphost::map_session(path, false, &error), nullptr) << "gone with the run";
 }
 
 TEST(E2prom, ReadWriteBoundsFaultsAndLockLog) {

@@ -1,12 +1,14 @@
 // The cost of the drawing hot paths against a plain copy of a page: a
-// full-screen blit (opaque, transparent, 16-bit) and a 320 x 240 page of
-// text, next to memcpy of 76,800 bytes.
+// full-screen blit (opaque, transparent, 16-bit) next to memcpy of its
+// bytes (76,800 or 153,600), and a 320 x 240 page of text.
+//   build-rel/bin/platform_lcd_bench   (a Release build gives the figures)
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "benchtable.hpp"
 #include "console/console.h"
 #include "gphost/harness.hpp"
 
@@ -34,16 +36,18 @@ void set_bytes(benchmark::State &state, std::int64_t bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
 }
 
-void BM_Memcpy76800(benchmark::State &state) {
-    std::vector<u8> src = picture(), dst(kPageBytes);
+// memcpy of state.range(0) bytes: the reference of the blits.
+void BM_Memcpy(benchmark::State &state) {
+    auto bytes = static_cast<std::size_t>(state.range(0));
+    std::vector<u8> src(bytes, 0x5A), dst(bytes);
     for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), kPageBytes);
+        std::memcpy(dst.data(), src.data(), bytes);
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    set_bytes(state, kPageBytes);
+    set_bytes(state, state.range(0));
 }
-BENCHMARK(BM_Memcpy76800);
+BENCHMARK(BM_Memcpy)->Arg(kPageBytes)->Arg(2 * kPageBytes);
 
 void BM_FullScreenBitBlt(benchmark::State &state) {
     gphost::Harness h;
@@ -102,4 +106,9 @@ BENCHMARK(BM_TextPage);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    return benchtable::main(argc, argv,
+                            {{"opaque full-screen GpBitBlt", "BM_FullScreenBitBlt", "BM_Memcpy/76800", "at most 1.2x"},
+                             {"transparent full-screen blit", "BM_FullScreenTransBlt", "BM_Memcpy/76800", "at most 2x"},
+                             {"16-bit full-screen blit", "BM_FullScreenBitBlt16", "BM_Memcpy/153600", "at most 1.2x"}});
+}

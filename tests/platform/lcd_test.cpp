@@ -118,6 +118,10 @@ const BlitCase kBlitCases[] = {
     {"zero width", 10, 10, 0, 10, 0, 0, 10, 10},
     {"negative height", 10, 10, 10, -3, 0, 0, 10, 10},
     {"empty picture", 10, 10, 10, 10, 0, 0, 0, 10},
+    {"whole columns of a picture as high as the page", 0, 0, 320, 240, 0, 0, 320, 240},
+    {"whole columns, shifted right and cut", 50, 0, 300, 240, 0, 0, 300, 240},
+    {"whole columns from inside a wider picture", -3, 0, 100, 240, 7, 0, 120, 240},
+    {"whole columns, clipped to fewer rows", 0, 0, 40, 240, 0, 0, 40, 240, true, {0, 1, 320, 240}},
 };
 
 // What a blit leaves at (px, py): the picture pixel that lands there, else
@@ -304,7 +308,22 @@ TEST(LcdBlit, PageAsPicture) {
                                    model([&](int x, int y) { return x < 220 ? before[y * W + x + 100] : kGround; })),
                   "");
 
-        // A page onto itself reads the page as it was before the call.
+        // A page onto itself reads the page as it was before the call, in
+        // whole columns too, and so does a transparent blit.
+        u8 *m1 = gphost::lcd::page_memory(1);
+        std::memcpy(m1, m0, W * H);
+        GpBitBlt(nullptr, &s1, 9, 0, 320, 240, s1.pixels, 0, 0, 320, 240);
+        EXPECT_EQ(first_difference(page_pixels(1, false),
+                                   model([&](int x, int y) { return before[y * W + (x >= 9 ? x - 9 : x)]; })),
+                  "");
+        std::memcpy(m1, m0, W * H);
+        GpTransBlt(nullptr, &s1, -4, 0, 320, 240, s1.pixels, 0, 0, 320, 240, 0);
+        EXPECT_EQ(first_difference(page_pixels(1, false), model([&](int x, int y) {
+                                       int from = x < 316 ? x + 4 : x;
+                                       return before[y * W + from] ? before[y * W + from] : before[y * W + x];
+                                   })),
+                  "");
+
         GpBitBlt(nullptr, &s0, 7, 5, 320, 240, s0.pixels, 0, 0, 320, 240);
         EXPECT_EQ(first_difference(page_pixels(0, false), model([&](int x, int y) {
                                        return x >= 7 && y >= 5 ? before[(y - 5) * W + x - 7] : before[y * W + x];

@@ -220,27 +220,73 @@ const Entry *Listing::find(std::string_view name) const {
     return it != entries.end() && it->key == key ? &*it : nullptr;
 }
 
-const Listing *listing(int dir_fd, const std::string &where) {
-    struct stat st {};
-    if (fstat(dir_fd, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+namespace {
+
+// listing(), also giving the directory's status.
+const Listing *listing_of(int dir_fd, const std::string &where, struct stat *st) {
+    if (fstat(dir_fd, st) != 0 || !S_ISDIR(st->st_mode)) return nullptr;
     for (Kept &k : g_kept) {
-        if (k.dev != st.st_dev || k.ino != st.st_ino) continue;
-        if (same_time(k.mtime, st.st_mtim) && same_time(k.ctime, st.st_ctim)) return &k.listing;
-        k.mtime = st.st_mtim;
-        k.ctime = st.st_ctim;
+        if (k.dev != st->st_dev || k.ino != st->st_ino) continue;
+        if (same_time(k.mtime, st->st_mtim) && same_time(k.ctime, st->st_ctim)) return &k.listing;
+        k.mtime = st->st_mtim;
+        k.ctime = st->st_ctim;
         return read_listing(dir_fd, where, &k.listing) ? &k.listing : nullptr;
     }
     if (g_kept.size() >= kMaxKept) g_kept.clear();
-    Kept k{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, {}};
+    Kept k{st->st_dev, st->st_ino, st->st_mtim, st->st_ctim, {}};
     if (!read_listing(dir_fd, where, &k.listing)) return nullptr;
     g_kept.push_back(std::move(k));
     return &g_kept.back().listing;
 }
 
-void drop_listings() { g_kept.clear(); }
+// A directory whose listing a walk went through, as it was then.
+struct Passed {
+    std::shared_ptr<const Fd> owned;  // null for the root
+    int fd;
+    dev_t dev;
+    ino_t ino;
+    timespec mtime, ctime;
+    bool unchanged() const {
+        struct stat st {};
+        return fstat(fd, &st) == 0 && st.st_dev == dev && st.st_ino == ino && same_time(st.st_mtim, mtime) &&
+               same_time(st.st_ctim, ctime);
+    }
+};
+
+// The directory last resolved from the root: a walk to the same directory
+// takes it again while none of the directories it went through changed
+// (a change to a directory changes the listing of the one holding it).
+struct Resolved {
+    bool valid = false;
+    int root_fd = -1;
+    std::vector<std::string> keys;  // upper() of the parts entered
+    std::vector<Passed> passed;
+    DirFd dir;
+    std::string where;
+};
+Resolved g_last;
+
+bool same_keys(const std::vector<std::string> &keys, const std::vector<std::string_view> &parts, std::size_t n) {
+    if (keys.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (keys[i] != upper(parts[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+const Listing *listing(int dir_fd, const std::string &where) {
+    struct stat st {};
+    return listing_of(dir_fd, where, &st);
+}
+
+void drop_listings() {
+    g_kept.clear();
+    g_last = Resolved();
+}
 
 void reset_listings() {
-    g_kept.clear();
+    drop_listings();
     g_warned.clear();
 }
 
@@ -272,18 +318,52 @@ int error_from_errno(int err) {
 namespace {
 
 // Goes from the directory *cur into its subdirectory `part`: 0, or
-// GP_CARD_ERR_NOT_FOUND when there is none, GP_CARD_ERR_DENIED when it is a file.
-int enter(DirFd *cur, std::string *where, std::string_view part) {
-    const Listing *l = listing(cur->fd, *where);
+// GP_CARD_ERR_NOT_FOUND when there is none, GP_CARD_ERR_DENIED when it is a
+// file. *passed records *cur as the walk found it.
+int enter(DirFd *cur, std::string *where, std::string_view part, Passed *passed) {
+    struct stat st {};
+    const Listing *l = listing_of(cur->fd, *where, &st);
     if (!l) return GP_CARD_ERR_IO;
+    *passed = {cur->owned, cur->fd, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
     const Entry *e = l->find(part);
     if (!e) return GP_CARD_ERR_NOT_FOUND;
     if (!e->dir) return GP_CARD_ERR_DENIED;
     Fd next(openat(cur->fd, e->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!next.valid()) return error_from_errno(errno);
-    cur->owned = std::move(next);
-    cur->fd = cur->owned.get();
+    cur->owned = std::make_shared<const Fd>(std::move(next));
+    cur->fd = cur->owned->get();
     *where += e->name + "\\";
+    return 0;
+}
+
+// Goes from the root through parts [0, n) into *out (console path *where):
+// 0, or the error of part *failed.
+int walk(int root_fd, const std::vector<std::string_view> &parts, std::size_t n, DirFd *out, std::string *where,
+         std::size_t *failed) {
+    if (n > 0 && g_last.valid && g_last.root_fd == root_fd && same_keys(g_last.keys, parts, n) &&
+        std::all_of(g_last.passed.begin(), g_last.passed.end(), [](const Passed &p) { return p.unchanged(); })) {
+        *out = g_last.dir;
+        *where = g_last.where;
+        return 0;
+    }
+    out->owned.reset();
+    out->fd = root_fd;
+    *where = "gp:\\";
+    Resolved r;
+    r.root_fd = root_fd;
+    r.passed.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (int rc = enter(out, where, parts[i], &r.passed[i])) {
+            *failed = i;
+            return rc;
+        }
+        r.keys.push_back(upper(parts[i]));
+    }
+    if (n == 0) return 0;
+    r.dir = *out;
+    r.where = *where;
+    r.valid = true;
+    g_last = std::move(r);
     return 0;
 }
 
@@ -295,15 +375,14 @@ int on_the_way(int rc) { return rc == GP_CARD_ERR_DENIED ? GP_CARD_ERR_NOT_FOUND
 int find(int root_fd, const char *path, Target *out) {
     ParsedPath p;
     if (const char *why = parse_path(path, &p)) return refuse(path, why);
-    out->dir.fd = root_fd;
-    out->where = "gp:\\";
     if (p.parts.empty()) {
+        out->dir.fd = root_fd;
+        out->where = "gp:\\";
         out->kind = Target::Root;
         return 0;
     }
-    std::size_t last = p.parts.size() - 1;
-    for (std::size_t i = 0; i < last; ++i)
-        if (int rc = enter(&out->dir, &out->where, p.parts[i])) return on_the_way(rc);
+    std::size_t last = p.parts.size() - 1, failed = 0;
+    if (int rc = walk(root_fd, p.parts, last, &out->dir, &out->where, &failed)) return on_the_way(rc);
     if (p.navig) {
         out->kind = Target::Navig;
         out->name = std::string(p.parts[last]);
@@ -323,11 +402,10 @@ int find_dir(int root_fd, const char *path, DirFd *out, std::string *where, bool
     ParsedPath p;
     if (const char *why = parse_path(path, &p)) return refuse(path, why);
     if (p.navig) return GP_CARD_ERR_NOT_FOUND;  // looked at, never entered
-    out->fd = root_fd;
-    *where = "gp:\\";
     *sub = !p.parts.empty();
-    for (std::size_t i = 0; i < p.parts.size(); ++i)
-        if (int rc = enter(out, where, p.parts[i])) return i + 1 == p.parts.size() ? rc : on_the_way(rc);
+    std::size_t failed = 0;
+    if (int rc = walk(root_fd, p.parts, p.parts.size(), out, where, &failed))
+        return failed + 1 == p.parts.size() ? rc : on_the_way(rc);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,15 +64,16 @@ struct Listing {
 // (for warnings); null when the directory cannot be read. Listings are
 // kept while the directory's change times stay the same.
 const Listing *listing(int dir_fd, const std::string &where);
-// Forgets every kept listing (after the layer changed a directory, or the
-// host folder was changed from outside).
+// Forgets every kept listing and the last directory resolved (after the
+// layer changed a directory, or the host folder was changed from outside).
 void drop_listings();
 // Starts a new program: listings and the record of warnings given go.
 void reset_listings();
 
-// A directory open for the layer: the card root (borrowed) or one below it.
+// A directory open for the layer: the card root (borrowed) or one below it
+// (shared with the record of the last directory resolved).
 struct DirFd {
-    Fd owned;
+    std::shared_ptr<const Fd> owned;
     int fd = -1;
 };
 

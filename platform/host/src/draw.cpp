@@ -73,16 +73,55 @@ const std::uint8_t *unaliased(const std::uint8_t *first, std::size_t bytes, cons
     return first;
 }
 
-// Copies whole column runs of `size`-byte pixels.
-void copy_columns(std::uint8_t *page, const std::uint8_t *source, const Blit &b, std::size_t size) {
+// A clipped blit as runs of bytes: `count` runs of `bytes` bytes, each
+// `src_step` bytes after the last in the source and `dst_step` on the page.
+// Whole page columns from a picture whose columns are just as long lie end
+// to end in both: then the blit is one run.
+struct Runs {
+    i64 count;
+    std::size_t bytes, src_step, dst_step;
+};
+Runs runs_of(const Blit &b, std::size_t size) {
+    if (b.run == kColumn && b.src_column == kColumn)
+        return {1, static_cast<std::size_t>(b.ncols * kColumn) * size, 0, 0};
+    return {b.ncols, static_cast<std::size_t>(b.run) * size, static_cast<std::size_t>(b.src_column) * size,
+            static_cast<std::size_t>(kColumn) * size};
+}
+
+// Calls run(dst, src, bytes) for each run of a blit of `size`-byte pixels,
+// reading the source copied aside when it overlaps the page.
+template <typename RunFn>
+void blit_runs(std::uint8_t *page, const std::uint8_t *source, const Blit &b, std::size_t size, RunFn run) {
     std::vector<std::uint8_t> copy;
     const std::uint8_t *src =
         unaliased(source + b.src_first * size, static_cast<std::size_t>(b.source_elements()) * size, page, copy);
     std::uint8_t *dst = page + ((b.x0 * kColumn) + b.dst_first) * size;
-    std::size_t run = static_cast<std::size_t>(b.run) * size;
-    std::size_t src_step = static_cast<std::size_t>(b.src_column) * size;
-    std::size_t dst_step = static_cast<std::size_t>(kColumn) * size;
-    for (i64 i = 0; i < b.ncols; ++i, src += src_step, dst += dst_step) std::memcpy(dst, src, run);
+    Runs r = runs_of(b, size);
+    for (i64 i = 0; i < r.count; ++i, src += r.src_step, dst += r.dst_step) run(dst, src, r.bytes);
+}
+
+// Copies whole column runs of `size`-byte pixels.
+void copy_columns(std::uint8_t *page, const std::uint8_t *source, const Blit &b, std::size_t size) {
+    blit_runs(page, source, b, size,
+              [](std::uint8_t *dst, const std::uint8_t *src, std::size_t n) { std::memcpy(dst, src, n); });
+}
+
+// d[k] = s[k] where s[k] is not the transparent colour. Branch-free, so it
+// vectorises (with wider vectors where the CPU has them); the source never
+// overlaps the page here (blit_runs copied it aside).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void keep_transparent(std::uint8_t *__restrict d, const std::uint8_t *__restrict s, std::size_t n,
+                      std::uint8_t clear) {
+    for (std::size_t k = 0; k < n; ++k) d[k] = s[k] == clear ? d[k] : s[k];
+}
+
+// Copies the column runs of 8-bit pixels but those of the transparent colour.
+void copy_opaque_pixels(std::uint8_t *page, const std::uint8_t *source, const Blit &b, std::uint8_t clear) {
+    blit_runs(page, source, b, 1, [clear](std::uint8_t *dst, const std::uint8_t *src, std::size_t n) {
+        keep_transparent(dst, src, n, clear);
+    });
 }
 
 void fill_box(std::uint8_t *page, const Area &a, i64 left, i64 top, i64 right, i64 bottom, std::uint8_t colour) {
@@ -169,13 +208,7 @@ GPAPI void GpTransBlt(const GpRect *clip, GpDrawSurface *surface, int x, int y, 
     Blit b;
     if (!page || !src || !gphost::draw::plan_blit(clip, x, y, w, h, sx, sy, sw, sh, gphost::draw::round_up(sh, 4), &b))
         return;
-    std::vector<std::uint8_t> copy;
-    const std::uint8_t *s =
-        gphost::draw::unaliased(src + b.src_first, static_cast<std::size_t>(b.source_elements()), page, copy);
-    std::uint8_t *d = page + b.x0 * gphost::draw::kColumn + b.dst_first;
-    auto clear = static_cast<std::uint8_t>(transparent);
-    for (std::int64_t i = 0; i < b.ncols; ++i, s += b.src_column, d += gphost::draw::kColumn)
-        for (std::int64_t k = 0; k < b.run; ++k) d[k] = s[k] == clear ? d[k] : s[k];  // branch-free: vectorises
+    gphost::draw::copy_opaque_pixels(page, src, b, static_cast<std::uint8_t>(transparent));
 }
 
 GPAPI void GpBitBlt16(const GpRect *clip, GpDrawSurface *surface, int x, int y, int w, int h, const void *src, int sx,

@@ -1,7 +1,18 @@
 // Flash memory: the firmware image at console address 0, followed by
 // erased flash (0xFF) up to the end of the mapped range.
+//
+// The image is mapped, not read, and only when a program first looks at
+// flash: most programs never do, and a program started again in the same
+// process on the same image keeps the mapping. Its pages come from the
+// host's file cache as they are read; only the erased part is written.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <new>
 #include <vector>
 
 #include "console/bios.h"
@@ -10,30 +21,94 @@
 namespace gphost {
 namespace {
 
-std::vector<std::uint8_t> &flash() {
-    static std::vector<std::uint8_t> f(GP_FLASH_MAPPED_SIZE, 0xFF);
+constexpr std::size_t kMapped = GP_FLASH_MAPPED_SIZE;
+
+struct Flash {
+    std::uint8_t *bytes = nullptr;  // kMapped bytes, private to this process
+    std::string image;              // image file mapped at the start; "" when none
+    std::string wanted;             // image to map at the next look ("" = keep the contents)
+};
+
+Flash &state() {
+    static Flash f;
+    return f;
+}
+
+std::size_t page_size() {
+    static const std::size_t p = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return p;
+}
+
+// Erased flash from byte `from` to the end.
+void erase_from(Flash &f, std::size_t from) { std::memset(f.bytes + from, 0xFF, kMapped - from); }
+
+// Maps the first `bytes` of the image file over the start of flash
+// (bytes > 0); the rest of its last page is erased flash. False and errno
+// on failure.
+bool map_image(Flash &f, int fd, std::size_t bytes) {
+    std::size_t mapped = (bytes + page_size() - 1) / page_size() * page_size();
+    if (mmap(f.bytes, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) return false;
+    erase_from(f, bytes);
+    return true;
+}
+
+// Flash holding the image of f.wanted, or erased flash when it cannot be
+// read (traced).
+void load_wanted(Flash &f) {
+    std::string path = std::move(f.wanted);
+    f.wanted.clear();
+    f.image.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    bool ok = fd >= 0 && fstat(fd, &st) == 0;
+    std::size_t bytes = ok ? static_cast<std::size_t>(st.st_size) : 0;
+    if (bytes > GP_FLASH_IMAGE_SIZE) bytes = GP_FLASH_IMAGE_SIZE;
+    if (ok && bytes) ok = map_image(f, fd, bytes);
+    int err = errno;
+    if (fd >= 0) close(fd);
+    if (!ok) {
+        trace("flash: cannot read %s: %s", path.c_str(), std::strerror(err));
+        erase_from(f, 0);
+        return;
+    }
+    if (!bytes) erase_from(f, 0);
+    f.image = path;
+}
+
+// The flash of this process, with the image wanted mapped.
+Flash &flash() {
+    Flash &f = state();
+    if (!f.bytes) {
+        void *p = mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        f.bytes = static_cast<std::uint8_t *>(p);
+        if (f.wanted.empty()) erase_from(f, 0);
+    }
+    if (!f.wanted.empty()) load_wanted(f);
     return f;
 }
 
 }  // namespace
 
 void set_flash(const std::vector<std::uint8_t> &image) {
-    auto &f = flash();
-    std::fill(f.begin(), f.end(), 0xFF);
-    if (!image.empty()) std::memcpy(f.data(), image.data(), image.size() < f.size() ? image.size() : f.size());
+    // Writes to a mapped image change this process's copy only.
+    state().wanted.clear();
+    Flash &f = flash();
+    f.image.clear();
+    std::size_t n = image.size() < kMapped ? image.size() : kMapped;
+    if (n) std::memcpy(f.bytes, image.data(), n);
+    erase_from(f, n);
 }
 
 bool load_flash(std::string *error) {
     const char *path = lasting().flash_path;
-    if (!path[0]) return true;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        *error = std::string("cannot read ") + path;
+    Flash &f = state();
+    if (!path[0] || (f.image == path && f.wanted.empty())) return true;
+    if (access(path, R_OK) != 0) {
+        *error = std::string("cannot read ") + path + ": " + std::strerror(errno);
         return false;
     }
-    if (data.size() > GP_FLASH_IMAGE_SIZE) data.resize(GP_FLASH_IMAGE_SIZE);
-    set_flash(data);
+    f.wanted = path;
     return true;
 }
 
@@ -41,5 +116,5 @@ bool load_flash(std::string *error) {
 
 GPAPI const void *GpFlashAddress(u32 address) {
     if (address >= GP_FLASH_MAPPED_SIZE) return nullptr;
-    return gphost::flash().data() + address;
+    return gphost::flash().bytes + address;
 }

@@ -71,7 +71,7 @@ void begin_program(const char *program_name) {
 void finish_program() {
     link::finish_program();
     sound::finish_program();
-    modplay::finish_program();
+    if (modplay::finish_program) modplay::finish_program();
     lcd::finish_program();
     card::finish_program();
     for (int n = 0; n < 8; ++n)

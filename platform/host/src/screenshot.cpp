@@ -1,5 +1,7 @@
-// Screenshots: the shown page rendered through the palette (8-bit mode) or
-// from its colour words (16-bit mode), written as PNG files with libpng.
+// Screenshots: the shown page written as a PNG file with libpng, with its
+// fast settings (no filters, light compression): in 8-bit mode a palette
+// image whose palette is the 3-3-2 palette, in 16-bit mode an RGB image of
+// its colour words.
 #include "gphost/screenshot.hpp"
 
 #include <png.h>
@@ -16,6 +18,44 @@ namespace {
 constexpr png_uint_32 kMaxSide = 16384;  // larger pictures are no screenshots
 
 std::uint8_t scale(unsigned value, unsigned max) { return static_cast<std::uint8_t>(value * 255 / max); }
+
+// Writes rows from the top in the image's format (with its colour map, if
+// it has one); false and *error on failure.
+bool write_rows(const std::string &path, png_image *png, const void *rows, const void *colour_map,
+                std::string *error) {
+    png->version = PNG_IMAGE_VERSION;
+    png->flags |= PNG_IMAGE_FLAG_FAST;
+    if (!png_image_write_to_file(png, path.c_str(), 0, rows, 0, colour_map)) {
+        if (error) *error = "cannot write '" + path + "': " + png->message;
+        return false;
+    }
+    return true;
+}
+
+// A palette PNG of an 8-bit page: its indices row by row from the top, and
+// the palette as the PNG's colour map.
+bool write_palette_page(const std::string &path, int page, std::string *error) {
+    static const std::vector<std::uint8_t> colour_map = [] {
+        std::vector<std::uint8_t> m;
+        for (int i = 0; i < 256; ++i) {
+            Rgb c = palette_rgb(static_cast<std::uint8_t>(i));
+            m.insert(m.end(), {c.r, c.g, c.b});
+        }
+        return m;
+    }();
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(lcd::kWidth) * lcd::kHeight);
+    const std::uint8_t *m = lcd::page_memory(page);
+    for (int x = 0; x < lcd::kWidth; ++x)
+        for (int y = 0; y < lcd::kHeight; ++y)
+            rows[static_cast<std::size_t>(y) * lcd::kWidth + x] = m[lcd::pixel_index(x, y)];
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.width = lcd::kWidth;
+    png.height = lcd::kHeight;
+    png.format = PNG_FORMAT_RGB_COLORMAP;
+    png.colormap_entries = 256;
+    return write_rows(path, &png, rows.data(), colour_map.data(), error);
+}
 
 // A name that stays inside the screenshot folder.
 bool plain_name(const char *name) {
@@ -42,13 +82,17 @@ Image page_image(int page) {
     img.height = lcd::kHeight;
     img.rgb.resize(static_cast<std::size_t>(img.width) * img.height * 3);
     bool words = lasting().lcd.mode_bits == 16;
-    std::uint8_t *out = img.rgb.data();
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            Rgb c = words ? colour_word_rgb(lcd::pixel16(page, x, y)) : palette_rgb(lcd::pixel8(page, x, y));
-            *out++ = c.r;
-            *out++ = c.g;
-            *out++ = c.b;
+    const std::uint8_t *m = lcd::page_memory(page);
+    for (int x = 0; x < img.width; ++x)
+        for (int y = 0; y < img.height; ++y) {
+            std::size_t i = lcd::pixel_index(x, y);
+            std::uint16_t w;
+            if (words) std::memcpy(&w, m + 2 * i, sizeof w);
+            Rgb c = words ? colour_word_rgb(w) : palette_rgb(m[i]);
+            std::uint8_t *out = &img.rgb[(static_cast<std::size_t>(y) * img.width + x) * 3];
+            out[0] = c.r;
+            out[1] = c.g;
+            out[2] = c.b;
         }
     return img;
 }
@@ -56,15 +100,10 @@ Image page_image(int page) {
 bool write_png(const std::string &path, const Image &image, std::string *error) {
     png_image png;
     std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr)) {
-        if (error) *error = "cannot write '" + path + "': " + png.message;
-        return false;
-    }
-    return true;
+    return write_rows(path, &png, image.rgb.data(), nullptr, error);
 }
 
 bool read_png(const std::string &path, Image *image, std::string *error) {
@@ -103,7 +142,10 @@ bool shoot(const char *name, std::string *error) {
         return false;
     }
     std::string path = std::string(o.shots_dir) + "/" + name + ".png";
-    if (!write_png(path, page_image(static_cast<int>(lasting().lcd.shown_page)), error)) return false;
+    int page = static_cast<int>(lasting().lcd.shown_page);
+    bool written = lasting().lcd.mode_bits == 16 ? write_png(path, page_image(page), error)
+                                                 : write_palette_page(path, page, error);
+    if (!written) return false;
     lasting().lcd.shots_taken++;
     trace("shot %s (page %u) -> %s", name, lasting().lcd.shown_page, path.c_str());
     return true;

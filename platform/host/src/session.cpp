@@ -7,8 +7,34 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace gphost {
+namespace {
+
+int g_created = -1;  // the descriptor of the session this process made
+
+}  // namespace
+
+LastingState *create_session(std::string *path, std::string *error) {
+    // Programs inherit the descriptor and open it again by this name.
+    int fd = memfd_create("gpsim-session", 0);
+    if (fd < 0) {
+        *error = std::string("cannot make a session: ") + std::strerror(errno);
+        return nullptr;
+    }
+    void *p = ftruncate(fd, sizeof(LastingState)) == 0
+                  ? mmap(nullptr, sizeof(LastingState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                  : MAP_FAILED;
+    if (p == MAP_FAILED) {
+        *error = std::string("cannot map a session: ") + std::strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    g_created = fd;
+    *path = "/proc/self/fd/" + std::to_string(fd);
+    return static_cast<LastingState *>(p);
+}
 
 LastingState *map_session(const std::string &path, bool create, std::string *error) {
     int fd = open(path.c_str(), create ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDWR, 0600);
@@ -40,6 +66,8 @@ LastingState *map_session(const std::string &path, bool create, std::string *err
 
 void unmap_session(LastingState *s) {
     if (s) munmap(s, sizeof(LastingState));
+    if (g_created >= 0) close(g_created);
+    g_created = -1;
 }
 
 }  // namespace gphost

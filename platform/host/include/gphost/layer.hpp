@@ -130,6 +130,8 @@ void pass_time_until(std::uint64_t run_time);
 namespace card { void begin_program(); void finish_program(); std::size_t open_files(); }
 namespace lcd { void begin_program(); void finish_program(); void take_shot(const char *name); }
 namespace sound { void begin_program(); void finish_program(); }
-namespace modplay { void finish_program(); }
+// The MOD player library is linked only into programs that play MOD files:
+// null elsewhere.
+namespace modplay { [[gnu::weak]] void finish_program(); }
 
 }  // namespace gphost
