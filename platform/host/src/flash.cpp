@@ -19,7 +19,7 @@ std::vector<std::uint8_t> &flash() {
 
 void set_flash(const std::vector<std::uint8_t> &image) {
     auto &f = flash();
-    std::fill(f.begin(), f.end(), 0xFF);
+    std::memset(f.data(), 0xFF, f.size());
     if (!image.empty()) std::memcpy(f.data(), image.data(), image.size() < f.size() ? image.size() : f.size());
 }
 
