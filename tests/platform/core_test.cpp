@@ -201,6 +201,20 @@ TEST(Keys, BadScriptsAreRefusedWithTheLine) {
     }
 }
 
+// Names the screenshot would refuse when the shot falls due are refused
+// with the script: one that a NUL cuts (down to nothing, or to another
+// name) and one with a backslash.
+TEST(Keys, ShotNamesThatNoScreenshotTakesAreRefused) {
+    const std::string bad[] = {std::string("shot \0options\n", 14), std::string("wait 5\nshot sec\0ond\n", 20),
+                               "shot a\\b\n"};
+    for (const std::string &s : bad) {
+        gphost::KeyScriptState k{};
+        std::string err;
+        EXPECT_FALSE(gphost::parse_key_script(s, &k, &err)) << s;
+        EXPECT_NE(err.find("shot name"), std::string::npos) << err;
+    }
+}
+
 TEST(Bios, AcceptedStartKeepsPathAndClockAndEndsTheProgram) {
     Harness h;
     auto r = h.run([] {

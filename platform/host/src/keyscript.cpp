@@ -97,7 +97,10 @@ bool parse_key_script(const std::string &text, KeyScriptState *out, std::string 
             cursor += kPressRelease;
         } else if (cmd == "shot" && w.size() == 2) {
             const std::string &name = w[1];
-            if (name.size() >= kShotName || name.find('/') != std::string::npos || name[0] == '.')
+            // What the screenshot takes: no folder, no hidden file, and no
+            // NUL, which would cut the name to another.
+            if (name.size() >= kShotName || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos ||
+                name[0] == '.')
                 return fail("a shot name is a plain file name of at most 63 characters");
             if (k->shot_count >= kMaxShots) return fail("too many shots");
             ShotEvent &s = k->shots[k->shot_count++];
