@@ -9,4 +9,5 @@ $sudo apt-get install -y --no-install-recommends \
   cmake ninja-build g++ make pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libpng-dev libopenmpt-dev \
-  gcc-arm-none-eabi binutils-arm-none-eabi
+  gcc-arm-none-eabi binutils-arm-none-eabi \
+  clang libclang-rt-14-dev llvm

@@ -11,3 +11,13 @@ cmake --build build-test -j "$jobs"
 cmake -S . -B build-arm -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
 cmake --build build-arm -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
+
+# ---- Fuzzing ----------------------------------------------------------------
+# The harnesses of fuzz/ over their seed corpora and for a short time each
+# (scripts/fuzz-ci.sh), when clang is there.
+if command -v clang++ >/dev/null 2>&1; then
+  bash scripts/fuzz-ci.sh
+else
+  echo "fuzz: clang++ is not installed; the fuzzing harnesses were not built or run"
+fi
+# ---- End of fuzzing ---------------------------------------------------------
