@@ -5,6 +5,7 @@
 #   scripts/fuzz.sh list                  the harnesses' names
 #   scripts/fuzz.sh NAME SECONDS [FLAG]...   one harness for SECONDS
 #   scripts/fuzz.sh all SECONDS [FLAG]...    every harness, SECONDS each
+#   scripts/fuzz.sh NAME,NAME... SECONDS [FLAG]...   those harnesses
 #
 # FLAGs go to libFuzzer as they stand (-runs=10000000 stops a harness at
 # ten million runs, say). Each harness runs on its seed corpus
@@ -30,7 +31,7 @@ timeout=${GP_FUZZ_TIMEOUT:-10}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 usage() {
-  sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//' >&2
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0" >&2
   exit 2
 }
 
@@ -78,12 +79,13 @@ esac
 [ $# -ge 2 ] || usage
 what=$1 seconds=$2
 shift 2
-if [ "$what" != all ]; then
+if [ "$what" != all ] && [ "${what#*,}" = "$what" ]; then
   run_one "$what" "$seconds" "$@"
   exit $?
 fi
 export -f run_one
 export build out timeout
 failed=0
-harnesses | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$@" || failed=1
+names() { if [ "$what" = all ]; then harnesses; else echo "$what" | tr , '\n'; fi; }
+names | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$@" || failed=1
 exit $failed
