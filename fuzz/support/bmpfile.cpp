@@ -30,7 +30,7 @@ std::int64_t bmp_bytes_per_pixel(const BmpHeader &h) { return h.bit_count < 0 ? 
 __int128 bmp_pixel_at(const BmpHeader &h, std::int64_t x, std::int64_t y, std::int64_t bpp) {
     __int128 row = static_cast<__int128>(h.width) * bpp;
     row = row < 0 ? 0 : (row + 3) / 4 * 4;
-    return static_cast<__int128>(h.data_offset) + static_cast<__int128>(h.height - 1 - y) * row +
+    return static_cast<__int128>(h.data_offset) + (static_cast<__int128>(h.height) - 1 - y) * row +
            static_cast<__int128>(x) * bpp;
 }
 
