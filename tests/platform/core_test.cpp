@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -290,6 +291,27 @@ TEST(Bios, ExitEndsTheProgram) {
     });
     EXPECT_EQ(r.reason, EndReason::Exit);
     EXPECT_EQ(h.journal().exits, 1);
+}
+
+// A reset in place gives what a console just switched on has, but for the
+// LCD pages' pixels and the key script's event and shot tables, which stay.
+TEST(LastingState, ResetInPlaceIsPowerOnButForThePixelsAndTheKeyTables) {
+    auto fresh = std::make_unique<gphost::LastingState>();
+    gphost::init_lasting_state(fresh.get());
+    auto used = std::make_unique<gphost::LastingState>();
+    std::memset(used.get(), 0x5A, sizeof *used);
+    gphost::reset_lasting_state(used.get());
+    const auto *events = reinterpret_cast<const std::uint8_t *>(used->keys.events);
+    const auto *shots = reinterpret_cast<const std::uint8_t *>(used->keys.shots);
+    EXPECT_EQ(used->lcd.pages[0][0], 0x5A);
+    EXPECT_EQ(used->lcd.pages[1][gphost::kLcdPageBytes - 1], 0x5A);
+    EXPECT_EQ(events[0], 0x5A);
+    EXPECT_EQ(events[sizeof used->keys.events - 1], 0x5A);
+    EXPECT_EQ(shots[sizeof used->keys.shots - 1], 0x5A);
+    std::memcpy(used->lcd.pages, fresh->lcd.pages, sizeof fresh->lcd.pages);
+    std::memcpy(used->keys.events, fresh->keys.events, sizeof fresh->keys.events);
+    std::memcpy(used->keys.shots, fresh->keys.shots, sizeof fresh->keys.shots);
+    EXPECT_EQ(std::memcmp(used.get(), fresh.get(), sizeof *used), 0) << "the rest is as at power-on";
 }
 
 TEST(Flash, ReadsPastTheImageSeeErasedFlash) {
