@@ -10,4 +10,4 @@ $sudo apt-get install -y --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libpng-dev libopenmpt-dev nettle-dev \
   gcc-arm-none-eabi binutils-arm-none-eabi \
-  qemu-user
+  qemu-user clang libclang-rt-14-dev llvm

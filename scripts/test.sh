@@ -14,3 +14,13 @@ cmake --build build-arm -j "$jobs"
 # not be skipped.
 export GP_REQUIRE_ARM_PROOF=1
 ctest --test-dir build-test --output-on-failure -j "$jobs"
+
+# ---- Fuzzing ----------------------------------------------------------------
+# The harnesses of fuzz/ over their seed corpora and for a short time each
+# (scripts/fuzz-ci.sh), when clang is there.
+if command -v clang++ >/dev/null 2>&1; then
+  bash scripts/fuzz-ci.sh
+else
+  echo "fuzz: clang++ is not installed; the fuzzing harnesses were not built or run"
+fi
+# ---- End of fuzzing ---------------------------------------------------------

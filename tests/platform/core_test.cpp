@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -320,6 +321,18 @@ TEST(Keys, AShotNameMayEndInItsFileEnding) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "Y.PNG.png"));
 }
 
+// Names that a NUL would cut (down to nothing, or to another name) are
+// refused with the script.
+TEST(Keys, ShotNamesThatNoScreenshotTakesAreRefused) {
+    const std::string bad[] = {std::string("shot \0options\n", 14), std::string("wait 5\nshot sec\0ond\n", 20)};
+    for (const std::string &s : bad) {
+        gphost::KeyScriptState k{};
+        std::string err;
+        EXPECT_FALSE(gphost::parse_key_script(s, &k, &err)) << s;
+        EXPECT_NE(err.find("shot name"), std::string::npos) << err;
+    }
+}
+
 TEST(Bios, AcceptedStartKeepsPathAndClockAndEndsTheProgram) {
     Harness h;
     auto r = h.run([] {
@@ -415,6 +428,27 @@ TEST(Bios, ExitEndsTheProgram) {
     });
     EXPECT_EQ(r.reason, EndReason::Exit);
     EXPECT_EQ(h.journal().exits, 1);
+}
+
+// A reset in place gives what a console just switched on has, but for the
+// LCD pages' pixels and the key script's step and shot-name tables, which stay.
+TEST(LastingState, ResetInPlaceIsPowerOnButForThePixelsAndTheKeyTables) {
+    auto fresh = std::make_unique<gphost::LastingState>();
+    gphost::init_lasting_state(fresh.get());
+    auto used = std::make_unique<gphost::LastingState>();
+    std::memset(used.get(), 0x5A, sizeof *used);
+    gphost::reset_lasting_state(used.get());
+    const auto *events = reinterpret_cast<const std::uint8_t *>(used->keys.steps);
+    const auto *shots = reinterpret_cast<const std::uint8_t *>(used->keys.shot_names);
+    EXPECT_EQ(used->lcd.pages[0][0], 0x5A);
+    EXPECT_EQ(used->lcd.pages[1][gphost::kLcdPageBytes - 1], 0x5A);
+    EXPECT_EQ(events[0], 0x5A);
+    EXPECT_EQ(events[sizeof used->keys.steps - 1], 0x5A);
+    EXPECT_EQ(shots[sizeof used->keys.shot_names - 1], 0x5A);
+    std::memcpy(used->lcd.pages, fresh->lcd.pages, sizeof fresh->lcd.pages);
+    std::memcpy(used->keys.steps, fresh->keys.steps, sizeof fresh->keys.steps);
+    std::memcpy(used->keys.shot_names, fresh->keys.shot_names, sizeof fresh->keys.shot_names);
+    EXPECT_EQ(std::memcmp(used.get(), fresh.get(), sizeof *used), 0) << "the rest is as at power-on";
 }
 
 TEST(Flash, ReadsPastTheImageSeeErasedFlash) {

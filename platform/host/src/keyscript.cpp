@@ -76,7 +76,8 @@ Problem parse_keys(const std::string &s, std::uint32_t *out) {
 // and is dropped.
 Problem parse_shot_name(std::string name, std::string *out) {
     if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".png") == 0) name.resize(name.size() - 4);
-    if (name.size() >= kShotName || name[0] == '.' || name.find_first_of("/\\") != std::string::npos)
+    // No folder, no hidden file, and no NUL, which would cut the name to another.
+    if (name.size() >= kShotName || name[0] == '.' || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
         return {"a shot name is a plain file name of at most 63 characters, not '" + name + "'"};
     *out = name;
     return {};

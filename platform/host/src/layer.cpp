@@ -22,10 +22,8 @@ LastingState &fallback_state() {
     return *s;
 }
 
-}  // namespace
-
-void init_lasting_state(LastingState *s) {
-    std::memset(s, 0, sizeof *s);
+// The values of a console just switched on that are not 0.
+void set_power_on_values(LastingState *s) {
     s->magic = kStateMagic;
     s->version = kStateVersion;
     s->bios.heap_bytes = heap::kDefaultArena;
@@ -33,6 +31,29 @@ void init_lasting_state(LastingState *s) {
     std::memset(s->e2prom, 0xFF, sizeof s->e2prom);
     s->lcd.mode_bits = 8;
     s->lcd.shown_page = 0;
+}
+
+// Clears the bytes from `from` up to `to`.
+void clear_span(void *from, void *to) {
+    auto *a = static_cast<unsigned char *>(from);
+    std::memset(a, 0, static_cast<std::size_t>(static_cast<unsigned char *>(to) - a));
+}
+
+}  // namespace
+
+void init_lasting_state(LastingState *s) {
+    std::memset(s, 0, sizeof *s);
+    set_power_on_values(s);
+}
+
+void reset_lasting_state(LastingState *s) {
+    KeyScriptState &k = s->keys;
+    LcdState &l = s->lcd;
+    clear_span(s, k.steps);
+    clear_span(k.steps + kMaxKeySteps, k.shot_names);
+    clear_span(k.shot_names + kMaxShots, l.pages);
+    clear_span(l.pages + 2, s + 1);
+    set_power_on_values(s);
 }
 
 LastingState &lasting() { return g_state ? *g_state : fallback_state(); }
