@@ -1,10 +1,9 @@
 // Flash memory: the firmware image at console address 0, followed by
 // erased flash (0xFF) up to the end of the mapped range.
 //
-// The image is mapped, not read, and only when a program first looks at
-// flash: most programs never do, and a program started again in the same
-// process on the same image keeps the mapping. Its pages come from the
-// host's file cache as they are read; only the erased part is written.
+// The image is read only when a program first looks at flash, with one
+// sized read: most programs never look, and a program started again in the
+// same process on the same image keeps what was read.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -25,8 +24,8 @@ constexpr std::size_t kMapped = GP_FLASH_MAPPED_SIZE;
 
 struct Flash {
     std::uint8_t *bytes = nullptr;  // kMapped bytes, private to this process
-    std::string image;              // image file mapped at the start; "" when none
-    std::string wanted;             // image to map at the next look ("" = keep the contents)
+    std::string image;              // image file read at the start; "" when none
+    std::string wanted;             // image to read at the next look ("" = keep the contents)
 };
 
 Flash &state() {
@@ -34,21 +33,23 @@ Flash &state() {
     return f;
 }
 
-std::size_t page_size() {
-    static const std::size_t p = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return p;
-}
-
 // Erased flash from byte `from` to the end.
 void erase_from(Flash &f, std::size_t from) { std::memset(f.bytes + from, 0xFF, kMapped - from); }
 
-// Maps the first `bytes` of the image file over the start of flash
-// (bytes > 0); the rest of its last page is erased flash. False and errno
-// on failure.
-bool map_image(Flash &f, int fd, std::size_t bytes) {
-    std::size_t mapped = (bytes + page_size() - 1) / page_size() * page_size();
-    if (mmap(f.bytes, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) return false;
-    erase_from(f, bytes);
+// Reads the first `bytes` of the image file over the start of flash with
+// one sized read (a short read is taken again from where it stopped); the
+// rest is erased flash. Read, not mapped: an image file that changes or
+// shrinks during a run cannot reach a program. False and errno on failure.
+bool read_image(Flash &f, int fd, std::size_t bytes) {
+    std::size_t got = 0;
+    while (got < bytes) {
+        ssize_t n = pread(fd, f.bytes + got, bytes - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    erase_from(f, got);
     return true;
 }
 
@@ -63,7 +64,7 @@ void load_wanted(Flash &f) {
     bool ok = fd >= 0 && fstat(fd, &st) == 0;
     std::size_t bytes = ok ? static_cast<std::size_t>(st.st_size) : 0;
     if (bytes > GP_FLASH_IMAGE_SIZE) bytes = GP_FLASH_IMAGE_SIZE;
-    if (ok && bytes) ok = map_image(f, fd, bytes);
+    if (ok && bytes) ok = read_image(f, fd, bytes);
     int err = errno;
     if (fd >= 0) close(fd);
     if (!ok) {
@@ -75,7 +76,7 @@ void load_wanted(Flash &f) {
     f.image = path;
 }
 
-// The flash of this process, with the image wanted mapped.
+// The flash of this process, with the image wanted read.
 Flash &flash() {
     Flash &f = state();
     if (!f.bytes) {
@@ -91,7 +92,6 @@ Flash &flash() {
 }  // namespace
 
 void set_flash(const std::vector<std::uint8_t> &image) {
-    // Writes to a mapped image change this process's copy only.
     state().wanted.clear();
     Flash &f = flash();
     f.image.clear();
