@@ -1,7 +1,7 @@
 // The AXE runner on a folder gp:\game\ of the input's files
-// (gamefolder.hpp): it looks for the one .AXE copy and starts the program
-// behind its GXE header (refused), then shows why it did not start and
-// ends.
+// (gamefolder.hpp): it looks for the one .AXE copy (a file; a folder of
+// such a name is none) and starts the program behind its GXE header
+// (refused), then shows why it did not start and ends.
 #include "axerunner.h"
 #include "check.hpp"
 #include "console.hpp"
@@ -20,22 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     gphost::RunResult r = c.run([] { GpMain(nullptr); });
     FUZZ_CHECK(r.reason == gphost::EndReason::Exit, "the runner did not end (%s)", r.message.c_str());
     std::vector<std::string> copies;
-    std::size_t copy_folders = 0;
     for (const std::string &name : visible_names(g.files))
         if (axe_name(name)) copies.push_back(name);
-    for (const std::string &name : g.folders)
-        if (short_name(name) && axe_name(name)) ++copy_folders;
     const auto &execs = c.journal().execs;
-    FUZZ_CHECK(execs.size() <= 1, "%zu starts", execs.size());
-    // One copy is started; with folders of such names beside it, or
-    // several copies, the runner may refuse to choose.
+    // One copy is started; of several, none.
     if (copies.size() != 1) {
         FUZZ_CHECK(execs.empty(), "a start with %zu .AXE copies in gp:\\game\\", copies.size());
         return 0;
     }
     std::string path = "gp:\\game\\" + copies[0];
     std::optional<Start> want = axe_start(g.files.at(copies[0]), path);
-    if (!want || (copy_folders > 0 && execs.empty())) {
+    if (!want) {
         FUZZ_CHECK(execs.empty(), "%s: a start of no program", path.c_str());
         return 0;
     }

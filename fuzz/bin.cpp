@@ -35,11 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(name && block_size(name) == 13 && std::strcmp(name, "FW.BIN") == 0, "GetBinInfo gave \"%s\"",
                    name ? name : "(none)");
         gm_free(name);
-        // The start reads the same block whatever the name. A file shorter
-        // than an image may be started with the missing bytes read as
-        // erased flash, or not at all.
-        check_one_start("LaunchBin", [&] { LaunchBin(other.c_str()); }, bin_start(file, other),
-                        file.size() < kImageSize);
+        // The start reads the same block whatever the name; a file shorter
+        // than an image has erased flash behind its bytes.
+        check_one_start("LaunchBin", [&] { LaunchBin(other.c_str()); }, bin_start(file, other));
     });
     return 0;
 }

@@ -3,6 +3,7 @@
 // against the picture's pixels as the file holds them (24 bits a pixel
 // converted to colour words, other bit counts black), centred, and the
 // rest of the page as it was.
+#include <algorithm>
 #include <cstring>
 
 #include "bmpfile.hpp"
@@ -42,19 +43,32 @@ void fill_page() {
     for (std::size_t i = 0; i < gphost::kLcdPageBytes; i += 2) std::memcpy(page + i, &kBefore, 2);
 }
 
+// Each pixel of the picture on the screen as it should be, then every other
+// pixel as it was: as no colour word the viewer makes is kBefore, the page
+// must hold kBefore exactly as often as there are pixels off the picture.
 void check_page(const std::optional<BmpHeader> &h, const Bytes &file) {
     bool picture = h && shown(*h);
-    int dx = picture ? (GP_LCD_WIDTH - h->width) / 2 : 0, dy = picture ? (GP_LCD_HEIGHT - h->height) / 2 : 0;
-    for (int x = 0; x < GP_LCD_WIDTH; ++x)
-        for (int y = 0; y < GP_LCD_HEIGHT; ++y) {
-            std::int64_t px = std::int64_t{x} - dx, py = std::int64_t{y} - dy;
-            std::uint16_t want = kBefore;
-            if (picture && px >= 0 && px < h->width && py >= 0 && py < h->height)
-                want = h->bit_count == 24 ? colour_word(bmp_pixel_value(*h, file, px, py)) : 0;
-            std::uint16_t got = gphost::lcd::pixel16(0, x, y);
-            FUZZ_CHECK(got == want, "screen (%d, %d) shows 0x%04x, want 0x%04x (picture %d x %d, %d bits)", x, y, got,
-                       want, h ? h->width : 0, h ? h->height : 0, h ? h->bit_count : 0);
-        }
+    std::size_t on_picture = 0;
+    if (picture) {
+        int dx = (GP_LCD_WIDTH - h->width) / 2, dy = (GP_LCD_HEIGHT - h->height) / 2;
+        for (int x = std::max(dx, 0); x < std::min<std::int64_t>(GP_LCD_WIDTH, std::int64_t{dx} + h->width); ++x)
+            for (int y = std::max(dy, 0); y < std::min<std::int64_t>(GP_LCD_HEIGHT, std::int64_t{dy} + h->height); ++y) {
+                std::uint16_t want = h->bit_count == 24 ? colour_word(bmp_pixel_value(*h, file, x - dx, y - dy)) : 0;
+                std::uint16_t got = gphost::lcd::pixel16(0, x, y);
+                FUZZ_CHECK(got == want, "screen (%d, %d) shows 0x%04x, want 0x%04x (picture %d x %d, %d bits)", x, y,
+                           got, want, h->width, h->height, h->bit_count);
+                ++on_picture;
+            }
+    }
+    const auto *page = gphost::lcd::page_memory(0);
+    std::size_t before = 0;
+    for (std::size_t i = 0; i < gphost::kLcdPageBytes; i += 2) {
+        std::uint16_t word;
+        std::memcpy(&word, page + i, 2);
+        before += word == kBefore;
+    }
+    FUZZ_CHECK(before == gphost::kLcdPageBytes / 2 - on_picture, "%zu pixels off the picture changed",
+               gphost::kLcdPageBytes / 2 - on_picture - before);
 }
 
 }  // namespace

@@ -21,9 +21,7 @@ void check_header(const GxeInfo &info, const GxeHeader &want, const Bytes &file)
     FUZZ_CHECK(info.Width == want.width && info.Height == want.height && info.FrameCount == want.frame_count,
                "icon %d x %d, %u frames; want %d x %d, %u frames", info.Width, info.Height, info.FrameCount,
                want.width, want.height, want.frame_count);
-    check_icon(info.Icon, info.IconSize, file,
-               {want.whole, 132, want.icon_length, static_cast<std::uint32_t>(want.width),
-                static_cast<std::uint32_t>(want.height), want.frame_count, 1024});
+    check_icon(info.Icon, info.IconSize, file, {want.whole, 132, want.icon_length});
 }
 
 }  // namespace

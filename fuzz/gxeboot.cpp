@@ -1,8 +1,8 @@
 // The GXE starter plug-in (GXEBOOT) on a folder gp:\game\ of the input's
 // files (gamefolder.hpp): started on the first file through its parameter
-// file, it deletes the .AXE copies, copies the GXE program to its .AXE name
-// and starts its stored AXE runner (refused, so that it goes on to leave
-// through the plug-in runtime).
+// file, it deletes the .AXE copies (files; folders of such names stay),
+// copies the GXE program to its .AXE name and starts its stored AXE runner
+// (refused, so that it goes on to leave through the plug-in runtime).
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +10,7 @@
 #include "check.hpp"
 #include "console.hpp"
 #include "gamefolder.hpp"
+#include "lnch.h"
 #include "plg_files.hpp"
 #include "programs.hpp"
 
@@ -66,20 +67,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto &execs = c.journal().execs;
     FUZZ_CHECK(execs.size() == (copied ? 1u : 0u), "%zu starts, want %d", execs.size(), copied ? 1 : 0);
     if (copied) {
+        // The stored block as it stands: a length word of 0 and the runner.
         const gphost::ExecRecord &e = execs[0];
         FUZZ_CHECK(e.program == "axerunner" && e.path_null && e.files_open == 0,
                    "the start handed over \"%s\" with path \"%s\" and %zu files open", e.program.c_str(),
                    e.path.c_str(), e.files_open);
+        FUZZ_CHECK(e.image_size_known && e.length_word == 0 && e.image == Bytes(lnch + 4, lnch + LNCH_SIZE),
+                   "the stored block handed over: length word 0x%08x, %zu bytes%s", e.length_word, e.image.size(),
+                   e.image_size_known ? "" : " (not known)");
     }
     std::vector<std::string> names = c.host_names("game");
-    std::size_t files = 0;
+    std::size_t files = 0, folders = 0;
     for (const std::string &name : names) {
-        if (g.folders.count(name)) continue;
+        if (g.folders.count(name)) {
+            ++folders;
+            continue;
+        }
         ++files;
         auto it = want.find(name);
         FUZZ_CHECK(it != want.end(), "gp:\\game\\%s is left, want it gone", name.c_str());
         FUZZ_CHECK(c.get(kGame + name) == it->second, "gp:\\game\\%s does not hold what it should", name.c_str());
     }
     FUZZ_CHECK(files == want.size(), "%zu files in gp:\\game\\, want %zu", files, want.size());
+    FUZZ_CHECK(folders == g.folders.size(), "%zu folders in gp:\\game\\, want %zu", folders, g.folders.size());
     return 0;
 }

@@ -15,17 +15,15 @@ namespace {
 using namespace fuzzrig;
 
 // The title's first 32 characters up to its first NUL, the rest of the
-// field 0; the icon's sizes and colour as the file gives them; an icon
-// block of the stated size holding the file's icon (as its bytes stand, or
-// column by column padded).
+// field 0; the icon's sizes and colour as the file gives them; the icon's
+// bytes as the file holds them.
 void check_header(const GxfInfo &info, const GxfHeader &want, const Bytes &file) {
     FUZZ_CHECK(std::memcmp(info.Title, want.title, sizeof info.Title) == 0, "Title \"%.33s\", want \"%s\"",
                info.Title, want.title);
     FUZZ_CHECK(info.Width == want.width && info.Height == want.height && info.TransparentColour == want.colour,
                "icon %u x %u colour %u, want %u x %u colour %u", info.Width, info.Height, info.TransparentColour,
                want.width, want.height, want.colour);
-    check_icon(info.Icon, info.IconSize, file,
-               {want.icon_field, want.icon_at, want.icon_length, want.width, want.height, 1, 0});
+    check_icon(info.Icon, info.IconSize, file, {want.icon_field, want.icon_at, want.icon_length});
 }
 
 }  // namespace

@@ -27,7 +27,6 @@ bool ends_with(const std::string &s, const char *ext) {
 
 struct Expected {
     Start start;
-    bool may_be_missing;  // a BIN file shorter than an image
     const char *format;
 };
 
@@ -36,12 +35,12 @@ std::vector<Expected> expected_starts(const std::string &path, const Bytes &file
     std::vector<Expected> out;
     bool bin_name = ends_with(path, ".BIN");
     if (bin_marked(file) && (!bin_name || file.size() == kImageSize))
-        out.push_back({bin_start(file, path), file.size() < kImageSize, "BIN"});
+        if (auto s = bin_start(file, path)) out.push_back({*s, "BIN"});
     if (begins_with(file, "fxe ") || begins_with(file, "FXE "))
-        if (auto s = fxe_start(file, path)) out.push_back({*s, false, "FXE"});
+        if (auto s = fxe_start(file, path)) out.push_back({*s, "FXE"});
     if (ends_with(path, ".GXB") || ends_with(path, ".AXF"))
-        if (auto s = gxb_start(file, path)) out.push_back({*s, false, "GXB/AXF"});
-    if (auto s = gxf_start(file, path)) out.push_back({*s, false, "GXF"});
+        if (auto s = gxb_start(file, path)) out.push_back({*s, "GXB/AXF"});
+    if (auto s = gxf_start(file, path)) out.push_back({*s, "GXF"});
     return out;
 }
 
@@ -54,7 +53,6 @@ void check_dispatch(const std::string &path, const Bytes &file) {
     std::size_t next = 0;
     bool fxe_clock = false;  // a refused FXE start leaves its clock set
     for (Expected &e : want) {
-        if (e.may_be_missing && (next == j.execs.size() || j.execs[next].image != e.start.image)) continue;
         FUZZ_CHECK(next < j.execs.size(), "%s: no %s start", path.c_str(), e.format);
         std::string what = path + " as " + e.format;
         fxe_clock = e.start.fxe_clock = e.start.fxe_clock || fxe_clock;

@@ -185,8 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         NamedFile f = file_of(p);
         if (f.name[0] == '~') {
             // Not a name that would hide the folder gpsys (or be it).
-            std::string name = f.name.substr(1);
-            if (name.empty() || upper(name) == "GPSYS") name = "_";
+            std::string name = plain_name(f.name.substr(1));
+            if (upper(name) == "GPSYS") name = "_";
             c.put(name, f.body.data, f.body.size);
         } else {
             c.put(kFolder + f.name, f.body.data, f.body.size);

@@ -20,40 +20,43 @@ using namespace fuzzrig;
 constexpr std::size_t kData = 4096;
 
 // The fields of a parameter file: extension (3), plug-in name (32), the
-// file path up to its NUL (at most 255 characters), the data block, the
-// caller-path flag, and for a flag other than 0 the caller path (up to 255
-// bytes, up to its NUL; one of 255 characters followed by more is cut).
+// file path up to its NUL (at most 255 characters, a longer one left out),
+// the data block, the caller-path flag, and for a flag other than 0 the
+// caller path (up to 255 bytes, up to its NUL; one of 255 characters
+// followed by more is cut). Each is read as far as the file holds it: what
+// is not there is 0 (a missing flag: no caller path).
 struct Params {
-    bool texts = false;   // the file holds the extension, name and path
     std::string ext, name, path;
-    bool data = false;    // ... and the data block
     Bytes block;
-    bool flag = false;    // ... and the flag
     std::string caller;
     bool cut = false;
 };
 
+// The bytes [from, from + count) of the file, as far as it holds them.
+Bytes part(const Bytes &f, std::size_t from, std::size_t count) {
+    if (from >= f.size()) return {};
+    return Bytes(f.begin() + static_cast<std::ptrdiff_t>(from),
+                 f.begin() + static_cast<std::ptrdiff_t>(std::min(f.size(), from + count)));
+}
+
+std::string text_of(const Bytes &b) { return std::string(b.begin(), b.end()).c_str(); }
+
 Params params_of(const Bytes &f) {
     Params p;
-    if (f.size() < 35) return p;
+    p.ext = text_of(part(f, 0, 3));
+    p.name = text_of(part(f, 3, 32));
     std::size_t at = 35;
-    while (at < f.size() && at - 35 < 256 && f[at]) ++at;
-    if (at >= f.size() || at - 35 >= 256) return p;
-    p.texts = true;
-    p.ext = std::string(f.begin(), f.begin() + 3).c_str();
-    p.name = std::string(f.begin() + 3, f.begin() + 35).c_str();
-    p.path.assign(f.begin() + 35, f.begin() + static_cast<std::ptrdiff_t>(at));
+    while (at < f.size() && f[at]) ++at;
+    Bytes path = part(f, 35, at - 35);
+    if (path.size() <= 255) p.path = text_of(path);
+    // The data block follows the path's NUL; without a NUL the file has ended.
     std::size_t data_at = at + 1;
-    if (data_at + kData > f.size()) return p;
-    p.data = true;
-    p.block.assign(f.begin() + static_cast<std::ptrdiff_t>(data_at), f.begin() + static_cast<std::ptrdiff_t>(data_at + kData));
+    p.block = part(f, data_at, kData);
+    p.block.resize(kData, 0);
     std::size_t flag_at = data_at + kData;
-    if (flag_at >= f.size()) return p;
-    p.flag = true;
-    if (f[flag_at] == 0) return p;
-    std::size_t from = flag_at + 1, got = std::min<std::size_t>(255, f.size() - from);
-    const auto *c = reinterpret_cast<const char *>(f.data() + from);
-    p.caller.assign(c, strnlen(c, got));
+    if (flag_at >= f.size() || f[flag_at] == 0) return p;
+    std::size_t from = flag_at + 1;
+    p.caller = text_of(part(f, from, 255));
     p.cut = p.caller.size() == 255 && from + 255 < f.size() && f[from + 255] != 0;
     return p;
 }
@@ -100,23 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const char *path = PlgdGetFileName(), *ext = PlgdGetFileExt(), *name = PlgdGetPlgName();
         FUZZ_CHECK(has_nul(path, 256) && has_nul(ext, 4) && has_nul(name, 33), "a text without its NUL");
         FUZZ_CHECK(!c.has("gpsys\\param.tmp"), "the parameter file was not deleted");
-        if (result != 0) {
-            FUZZ_CHECK(result == 1, "PlgdInit gave %d", result);
-            FUZZ_CHECK(!*path && !*ext && !*name, "a refused file left texts \"%s\" \"%s\" \"%s\"", path, ext, name);
-        } else if (want.texts) {
-            FUZZ_CHECK(want.ext == ext && want.name == name && want.path == path,
-                       "texts \"%s\" \"%s\" \"%s\", want \"%s\" \"%s\" \"%s\"", ext, name, path, want.ext.c_str(),
-                       want.name.c_str(), want.path.c_str());
-        }
-        if (result == 0 && want.flag && !want.caller.empty() && !want.cut) starts = caller_starts(want.caller);
+        FUZZ_CHECK(result == 0, "PlgdInit gave %d for a parameter file there", result);
+        FUZZ_CHECK(want.ext == ext && want.name == name && want.path == path,
+                   "texts \"%s\" \"%s\" \"%s\", want \"%s\" \"%s\" \"%s\"", ext, name, path, want.ext.c_str(),
+                   want.name.c_str(), want.path.c_str());
+        if (!want.caller.empty() && !want.cut) starts = caller_starts(want.caller);
         forget_refused_start();
         PlgdQuit();
     });
-    FUZZ_CHECK(!want.flag || result == 0, "PlgdInit refused a whole parameter file");
     FUZZ_CHECK(r.reason == gphost::EndReason::Exit, "PlgdQuit did not end the plug-in (%s)", r.message.c_str());
-    Bytes written = c.get("gpsys\\exit.tmp");
-    FUZZ_CHECK(written.size() == kData, "a result file of %zu bytes", written.size());
-    if (result == 0 && want.data) FUZZ_CHECK(written == want.block, "the result file is not the data block");
+    FUZZ_CHECK(c.get("gpsys\\exit.tmp") == want.block, "the result file is not the data block as the file holds it");
     const auto &execs = c.journal().execs;
     FUZZ_CHECK(execs.size() == starts.size(), "%zu starts of the caller, want %zu", execs.size(), starts.size());
     for (std::size_t i = 0; i < starts.size(); ++i) check_start(execs[i], starts[i], 0, "the caller's start");

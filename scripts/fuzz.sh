@@ -8,10 +8,10 @@
 #   scripts/fuzz.sh NAME,NAME... SECONDS [FLAG]...   those harnesses
 #
 # FLAGs go to libFuzzer as they stand (-runs=10000000 stops a harness at
-# ten million runs, say). Each harness runs on its seed corpus
-# fuzz/corpus/NAME/ (only read) and its own working corpus, with its
-# dictionary fuzz/dict/NAME.dict, from a copy of its program (so that the
-# build may go on meanwhile). Everything a run leaves is in
+# ten million runs, say). Each harness runs on its own working corpus,
+# which begins as a copy of its seed corpus fuzz/corpus/NAME/ (so that no
+# run can write there), with its dictionary fuzz/dict/NAME.dict, from a
+# copy of its program (so that the build may go on meanwhile). Everything a run leaves is in
 # $GP_FUZZ_OUT/NAME/ (default fuzz-out/): log (libFuzzer's output; the
 # last "#N ... cov: C ... exec/s: E" line gives runs, coverage and runs a
 # second so far), corpus/, and one file a finding (crash-*, leak-*,
@@ -50,12 +50,13 @@ run_one() {
   local program="$build/fuzz/$name" dir="$out/$name"
   [ -x "$program" ] || { echo "fuzz: $program is not built (scripts/fuzz.sh build)" >&2; return 1; }
   mkdir -p "$dir/corpus" "$dir/bin"
+  cp -rn "fuzz/corpus/$name/." "$dir/corpus/"
   cp "$program" "$dir/bin/$name"
   local dict=()
   [ -f "fuzz/dict/$name.dict" ] && dict=(-dict="fuzz/dict/$name.dict")
   local status=0
   "$dir/bin/$name" -max_total_time="$seconds" -timeout="$timeout" -print_final_stats=1 \
-    -artifact_prefix="$dir/" "${dict[@]}" "$@" "$dir/corpus" "fuzz/corpus/$name" >"$dir/log" 2>&1 || status=$?
+    -artifact_prefix="$dir/" "${dict[@]}" "$@" "$dir/corpus" >"$dir/log" 2>&1 || status=$?
   local findings
   findings=$(find "$dir" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
     -o -name 'oom-*' -o -name 'slow-unit-*' \) | wc -l)

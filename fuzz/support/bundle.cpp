@@ -44,10 +44,15 @@ NamedFile file_of(const Part &part) {
     NamedFile f;
     for (std::size_t i = 0; i < name_bytes && f.name.size() < kNameChars; ++i)
         f.name += card_name_char(part.data[i]) ? static_cast<char>(part.data[i]) : '_';
-    if (f.name.find_first_not_of('.') == std::string::npos) f.name += '_';
+    f.name = plain_name(f.name);
     std::size_t skip = newline ? name_bytes + 1 : part.size;
     f.body = {part.data + skip, part.size - skip};
     return f;
+}
+
+std::string plain_name(std::string name) {
+    if (name.find_first_not_of('.') == std::string::npos) name += '_';
+    return name;
 }
 
 Bytes named(const std::string &name, const Bytes &bytes) {

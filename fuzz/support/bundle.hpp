@@ -36,6 +36,9 @@ struct NamedFile {
 // character that a card name cannot hold becomes '_', so that the name is
 // always a plain file name of the host folder (never empty, "." or "..").
 NamedFile file_of(const Part &part);
+// A name kept a plain file name: one that is empty or only dots gets a '_'
+// (for the rest of a name behind a marker character, say).
+std::string plain_name(std::string name);
 Bytes named(const std::string &name, const Bytes &bytes);
 
 }  // namespace fuzzrig

@@ -162,10 +162,13 @@ Bytes Console::get(const std::string &name) const {
     return b;
 }
 
+// An "at" to the hold's start and the hold, as a key script would give them.
 void Console::hold(std::uint32_t keys, std::uint64_t from, std::uint64_t to) {
     gphost::KeyScriptState &k = h_.state().keys;
-    FUZZ_CHECK(k.event_count < gphost::kMaxKeyEvents, "too many key events");
-    k.events[k.event_count++] = {from, to, keys};
+    FUZZ_CHECK(k.step_count + 2 <= gphost::kMaxKeySteps && from <= to, "key steps");
+    k.given = 1;
+    k.steps[k.step_count++] = {gphost::KeyStepKind::At, 0, from, 0, 0};
+    k.steps[k.step_count++] = {gphost::KeyStepKind::Hold, keys, to - from, 0, 0};
 }
 
 void run_on_card_file(const std::string &name, const std::uint8_t *data, std::size_t size,

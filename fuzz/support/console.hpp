@@ -44,7 +44,8 @@ public:
     // The names in a card folder as the host folder holds them.
     std::vector<std::string> host_names(const std::string &folder) const;
 
-    // Keys held over [from, to) of run time, after the events given so far.
+    // Keys held over [from, to) of run time, after the holds given so far
+    // (from no earlier than the last one's end).
     void hold(std::uint32_t keys, std::uint64_t from, std::uint64_t to);
 
     // Runs fn as a program that has just been started.

@@ -16,7 +16,7 @@ GameFolder put_game_folder(Console &c, const std::uint8_t *data, std::size_t siz
     for (const Part &p : split(data, size)) {
         NamedFile f = file_of(p);
         bool folder = f.name[0] == '~' && f.name.size() > 1;
-        std::string name = folder ? f.name.substr(1) : f.name;
+        std::string name = folder ? plain_name(f.name.substr(1)) : f.name;
         if (g.first.empty()) g.first = name;
         if (!keys.insert(upper(name)).second) continue;
         if (folder) {

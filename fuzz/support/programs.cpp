@@ -5,7 +5,7 @@
 
 #include "check.hpp"
 #include "console/card.h"
-#include "progfiles/gxe_writer.hpp"
+#include "progfiles/fxe_writer.hpp"
 
 namespace fuzzrig {
 namespace {
@@ -13,6 +13,7 @@ namespace {
 constexpr std::uint64_t kElfHeader = 52;
 constexpr std::uint64_t kBinBlockAt = 0x8000;
 constexpr std::uint64_t kBinBlockSize = 0x78000;
+constexpr std::uint64_t kBinSecondMarkAt = 32806;
 constexpr std::uint64_t kGxeHeader = 132;
 
 Bytes slice(const Bytes &b, std::uint64_t from, std::uint64_t count) {
@@ -135,7 +136,8 @@ std::optional<Start> gxb_memory_start(const Bytes &image, const char *path) {
     return s;
 }
 
-Start bin_start(const Bytes &f, const std::string &path) {
+std::optional<Start> bin_start(const Bytes &f, const std::string &path) {
+    if (f.size() < kBinSecondMarkAt + 2) return std::nullopt;
     Bytes block(kBinBlockSize, 0xFF);
     if (f.size() > kBinBlockAt)
         std::copy(f.begin() + kBinBlockAt, f.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(f.size(), kBinBlockAt + kBinBlockSize)),
@@ -170,15 +172,9 @@ void check_start(const gphost::ExecRecord &rec, const Start &want, std::size_t b
     FUZZ_CHECK(rec.image_size_known, "%s: the block handed over is no heap block", what);
     FUZZ_CHECK(rec.image == want.image, "%s: an image of %zu bytes, want %zu; first difference at %zu", what,
                rec.image.size(), want.image.size(), first_difference(rec.image, want.image));
-    if (want.length_word) {
-        FUZZ_CHECK(rec.length_word == *want.length_word, "%s: length word 0x%08x, want 0x%08x", what,
-                   rec.length_word, *want.length_word);
-    } else {
-        // Starts that leave the length word unwritten hand over the heap's
-        // fill pattern; the others the image length.
-        FUZZ_CHECK(rec.length_word == rec.image.size() || rec.length_word == kUnwrittenLength,
-                   "%s: length word 0x%08x for an image of %zu bytes", what, rec.length_word, rec.image.size());
-    }
+    const std::uint64_t length = want.length_word ? *want.length_word : want.image.size();
+    FUZZ_CHECK(rec.length_word == length, "%s: length word 0x%08x, want 0x%08llx", what, rec.length_word,
+               static_cast<unsigned long long>(length));
     FUZZ_CHECK(rec.path_null == want.path_null && rec.path == want.path, "%s: path \"%s\"%s, want \"%s\"%s", what,
                rec.path.c_str(), rec.path_null ? " (null)" : "", want.path.c_str(), want.path_null ? " (null)" : "");
     if (want.path_set) {
@@ -194,16 +190,13 @@ void check_start(const gphost::ExecRecord &rec, const Start &want, std::size_t b
                rec.blocks_live, blocks + 1);
 }
 
-void check_one_start(const char *what, const std::function<void()> &launch, const std::optional<Start> &want,
-                     bool may_not_start) {
+void check_one_start(const char *what, const std::function<void()> &launch, const std::optional<Start> &want) {
     gphost::Journal &j = gphost::journal();
     j.execs.clear();
     forget_refused_start();
     launch();
-    bool none_taken = may_not_start && j.execs.empty();
-    FUZZ_CHECK(none_taken || j.execs.size() == (want ? 1u : 0u), "%s: %zu starts, want %d", what, j.execs.size(),
-               want ? 1 : 0);
-    if (want && !none_taken) check_start(j.execs[0], *want, 0, what);
+    FUZZ_CHECK(j.execs.size() == (want ? 1u : 0u), "%s: %zu starts, want %d", what, j.execs.size(), want ? 1 : 0);
+    if (want) check_start(j.execs[0], *want, 0, what);
     FUZZ_CHECK(gphost::heap::live_count() == 0, "%s left %zu heap blocks", what, gphost::heap::live_count());
 }
 
@@ -273,36 +266,18 @@ GxeHeader gxe_header(const Bytes &f) {
     return h;
 }
 
-namespace {
-
-// Which of the two layouts the block holds, or null.
-const char *icon_layout(const std::uint8_t *block, std::size_t size, const Bytes &f, const IconField &i) {
-    if (size == i.length && i.at + i.length <= f.size() && std::memcmp(block, f.data() + i.at, i.length) == 0)
-        return "the file's icon bytes";
-    if (i.width < 1 || i.width > 32 || i.height < 1 || i.height > 32) return nullptr;
-    Bytes padded;
-    for (unsigned n = 0; n < i.frames; ++n) {
-        std::uint64_t from = i.at + std::uint64_t{n} * i.stride;
-        if (from + i.width * i.height > f.size()) return nullptr;
-        Bytes one = progfiles::padded_icon(f.data() + from, i.width, i.height);
-        padded.insert(padded.end(), one.begin(), one.end());
-    }
-    if (size == padded.size() && std::memcmp(block, padded.data(), size) == 0) return "padded columns";
-    return nullptr;
-}
-
-}  // namespace
-
 void check_icon(const std::uint8_t *icon, std::uint32_t size, const Bytes &file, const IconField &field) {
+    const bool held = field.there && field.length > 0 && field.at + field.length <= file.size();
+    FUZZ_CHECK((icon != nullptr) == held, "%s icon, and the file %s its %u icon bytes", icon ? "an" : "no",
+               held ? "holds" : "does not hold", field.length);
     if (!icon) {
         FUZZ_CHECK(size == 0, "no icon, but an icon size of %u", size);
         return;
     }
-    FUZZ_CHECK(field.there, "an icon from a file that holds no icon fields");
-    FUZZ_CHECK(block_size(icon) == size, "an icon block of %zu bytes for an icon size of %u", block_size(icon), size);
-    FUZZ_CHECK(icon_layout(icon, size, file, field),
-               "the icon block (%u bytes) holds neither the file's %u icon bytes nor its %u frames of %u x %u", size,
-               field.length, field.frames, field.width, field.height);
+    FUZZ_CHECK(size == field.length && block_size(icon) == size,
+               "an icon block of %zu bytes and an icon size of %u for an icon of %u bytes", block_size(icon), size,
+               field.length);
+    FUZZ_CHECK(std::memcmp(icon, file.data() + field.at, size) == 0, "the icon block does not hold the file's icon");
 }
 
 }  // namespace fuzzrig

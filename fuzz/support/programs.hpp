@@ -27,13 +27,9 @@ std::string app_path_of(const std::string &card_path);
 
 // ---- Starts -------------------------------------------------------------
 
-// The heap's fill pattern: the length word of a start that leaves it
-// unwritten.
-constexpr std::uint32_t kUnwrittenLength = 0xA5A5A5A5u;
-
 struct Start {
     Bytes image;                      // what follows the length word
-    std::optional<std::uint32_t> length_word;  // none: the image length, or unwritten
+    std::optional<std::uint32_t> length_word;  // none: the image length
     bool path_null = false;           // GpAppExecute's path argument
     std::string path;
     std::optional<std::string> path_set;       // what GpAppPathSet was given before
@@ -50,8 +46,9 @@ std::optional<Start> gxf_start(const Bytes &file, const std::string &path);
 std::optional<Start> gxb_start(const Bytes &file, const std::string &path);
 std::optional<Start> gxb_memory_start(const Bytes &image, const char *path);
 // A BIN file: the block from 0x8000 to the end of the image, bytes the
-// file does not hold read as erased flash (0xFF).
-Start bin_start(const Bytes &file, const std::string &path);
+// file does not hold read as erased flash (0xFF); none for a file too short
+// to hold the kernel's "ED" pairs.
+std::optional<Start> bin_start(const Bytes &file, const std::string &path);
 // The program of a GXE copy as the AXE runner starts it.
 std::optional<Start> axe_start(const Bytes &file, const std::string &path);
 
@@ -63,10 +60,8 @@ std::optional<Bytes> card_file(const std::string &path);
 // heap blocks the caller holds besides the program block.
 void check_start(const gphost::ExecRecord &rec, const Start &want, std::size_t blocks, const char *what);
 // Runs a start (refused) and checks it against the model: one start as the
-// model gives it, or none when it gives none (or, with `may_not_start`,
-// none either way); no heap block left.
-void check_one_start(const char *what, const std::function<void()> &launch, const std::optional<Start> &want,
-                     bool may_not_start = false);
+// model gives it, or none when it gives none; no heap block left.
+void check_one_start(const char *what, const std::function<void()> &launch, const std::optional<Start> &want);
 
 // A header reader that fills a record of its own (read(path, null)) and
 // the caller's (filled with 0x5A first): both must pass check; release
@@ -125,20 +120,15 @@ struct GxeHeader {
 };
 GxeHeader gxe_header(const Bytes &file);
 
-// Where a header puts its icon: L bytes at offset `at`, frames of
-// width x height pixels `stride` bytes apart.
+// Where a header puts its icon: L bytes at offset `at`.
 struct IconField {
     bool there;              // the file holds the icon's fields
     std::uint64_t at;
     std::uint32_t length;
-    std::uint32_t width, height;
-    unsigned frames;
-    std::uint32_t stride;
 };
-// An icon as a reader hands it out: none (and a size of 0), or a heap
-// block of its stated size that holds either the file's icon bytes as
-// they stand or the frames with each column padded with colour 239 to a
-// multiple of 4 bytes.
+// An icon as a reader hands it out: when the file holds all its L bytes
+// (L > 0), a heap block of L bytes that holds them as they stand, and an
+// icon size of L; else none and a size of 0.
 void check_icon(const std::uint8_t *icon, std::uint32_t size, const Bytes &file, const IconField &field);
 
 }  // namespace fuzzrig

@@ -9,6 +9,17 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GP_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GP_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef GP_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace gphost {
 namespace {
 
@@ -72,6 +83,20 @@ std::uint64_t load_bias() {
     return bias;
 }
 
+// The bytes of an object that are its own. An AddressSanitizer build may
+// count the red zone it puts behind the object in the symbol's size; the
+// object ends where that zone begins.
+std::uint64_t own_size(std::uint64_t run_start, std::uint64_t size) {
+#ifdef GP_ADDRESS_SANITIZER
+    auto *first = reinterpret_cast<void *>(run_start);
+    if (void *zone = __asan_region_is_poisoned(first, static_cast<std::size_t>(size)))
+        return static_cast<std::uint64_t>(static_cast<char *>(zone) - static_cast<char *>(first));
+#else
+    (void)run_start;
+#endif
+    return size;
+}
+
 }  // namespace
 
 bool static_object_extent(const void *p, const std::uint8_t **begin, std::size_t *size) {
@@ -91,11 +116,12 @@ bool static_object_extent(const void *p, const std::uint8_t **begin, std::size_t
     // by side: a few entries back cover them.
     for (int back = 0; back < 16 && it != objects.begin(); ++back) {
         --it;
-        if (own - it->start < it->size) {
-            *begin = reinterpret_cast<const std::uint8_t *>(it->start + bias);
-            *size = static_cast<std::size_t>(it->size);
-            return true;
-        }
+        if (own - it->start >= it->size) continue;
+        std::uint64_t held = own_size(it->start + bias, it->size);
+        if (own - it->start >= held) continue;  // in the red zone behind it
+        *begin = reinterpret_cast<const std::uint8_t *>(it->start + bias);
+        *size = static_cast<std::size_t>(held);
+        return true;
     }
     return false;
 }
