@@ -241,7 +241,9 @@ TEST(Keys, RunEndsWhenTheScriptIsOverAndThePollingGoesOn) {
     for (const auto &c : cases) {
         Harness h;
         h.state().keys.idle_limit = c.idle;
-        if (c.script) ASSERT_TRUE(h.set_keys(c.script)) << c.script;
+        if (c.script) {
+            ASSERT_TRUE(h.set_keys(c.script)) << c.script;
+        }
         const char *what = c.script ? c.script : "(no script)";
         bool reads = c.reads_keys;
         auto r = h.run([reads] {
