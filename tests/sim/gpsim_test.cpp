@@ -85,6 +85,12 @@ TEST(Gpsim, BadArgumentsAndImagesGiveAMessageAndAStatus) {
     std::uint32_t len = 0x7FFFF;
     std::memcpy(&wild[0x8000], &len, 4);
     testutil::write_file(t / "wild.bin", wild);
+    // A kernel length word too short for the kernel's header and marker,
+    // which stand there whole all the same.
+    auto cut = firmware_with_kernel("ping");
+    len = static_cast<std::uint32_t>(gphost::kNamingBytes - 1);
+    std::memcpy(&cut[0x8000], &len, 4);
+    testutil::write_file(t / "cut.bin", cut);
     testutil::write_text(t / "bad.keys", "hold A\n");
     struct Case {
         std::vector<std::string> args;
@@ -97,6 +103,8 @@ TEST(Gpsim, BadArgumentsAndImagesGiveAMessageAndAStatus) {
         {{"--flash", (t / "missing.bin").string()}, 1, "cannot open firmware image"},
         {{"--flash", (t / "short.bin").string()}, 1, "has 1000 bytes"},
         {{"--flash", (t / "wild.bin").string()}, 1, "runs past the image"},
+        {{"--flash", (t / "cut.bin").string()}, 1, "is not a program image"},
+        {{"--flash", "/dev/null"}, 1, "has 0 bytes"},
         {{"--program", (t / "plain.gxb").string()}, 1, "not a program image"},
         {{"--program", (t / "ghost.gxb").string()}, 1, "no host program 'nosuchprogram'"},
         {{"--program", image("ping"), "--card", (t / "nocard").string()}, 1, "does not exist"},
