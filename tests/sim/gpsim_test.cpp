@@ -92,10 +92,14 @@ TEST(Gpsim, BadArgumentsAndImagesGiveAMessageAndAStatus) {
     std::memcpy(&cut[0x8000], &len, 4);
     testutil::write_file(t / "cut.bin", cut);
     testutil::write_text(t / "bad.keys", "hold A\n");
+    // A host program that the system cannot run.
+    std::filesystem::create_directories(t / "progs");
+    testutil::write_text(t / "progs" / "ping", "no program\n");
+    std::filesystem::permissions(t / "progs" / "ping", std::filesystem::perms::owner_all);
     struct Case {
         std::vector<std::string> args;
         int status;
-        const char *says;
+        std::string says;
     } cases[] = {
         {{}, 2, "give a firmware image"},
         {{"--bogus"}, 2, "unknown argument"},
@@ -107,6 +111,8 @@ TEST(Gpsim, BadArgumentsAndImagesGiveAMessageAndAStatus) {
         {{"--flash", "/dev/null"}, 1, "has 0 bytes"},
         {{"--program", (t / "plain.gxb").string()}, 1, "not a program image"},
         {{"--program", (t / "ghost.gxb").string()}, 1, "no host program 'nosuchprogram'"},
+        {{"--program", image("ping"), "--programs", (t / "progs").string()}, 1,
+         "cannot run " + (t / "progs" / "ping").string() + ": Exec format error\ngpsim: program 'ping' failed with status 127"},
         {{"--program", image("ping"), "--card", (t / "nocard").string()}, 1, "does not exist"},
         {{"--program", image("ping"), "--keys", (t / "bad.keys").string()}, 1, "line 1"},
         {{"--program", image("ping"), "--max-ticks", "ten"}, 1, "needs a number"},
