@@ -5,6 +5,7 @@
 // GpAppExecute, and the run ends with GpAppExit, a start of a real console
 // program, or the end of the key script.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -38,6 +39,7 @@ namespace {
 
 constexpr std::uint32_t kFirmwareSize = 0x80000;
 constexpr std::uint32_t kKernelLengthAt = 0x8000;
+constexpr std::size_t kKernelAt = kKernelLengthAt + 4;
 
 struct Options {
     std::string flash, program, kept_path, card, card_chip, e2prom, keys, shots = "gpsim-shots", wav, programs;
@@ -206,13 +208,29 @@ std::string default_programs_dir() {
     return (self.parent_path().parent_path() / "libexec" / "gpsim").string();
 }
 
+// The start of the firmware image at `path`, up to its kernel's header and
+// marker, after the image's checks: the programs read flash themselves.
+std::vector<std::uint8_t> firmware_head(const std::string &path) {
+    std::vector<std::uint8_t> head;
+    std::uint64_t size = 0;
+    FileError e = read_host_file_head(path, kKernelAt + kNamingBytes, &head, &size);
+    if (e == FileError::Open) fail("cannot open firmware image '" + path + "': " + std::strerror(errno));
+    if (e == FileError::Read || (size == kFirmwareSize && head.size() < kKernelAt))
+        fail("cannot read firmware image '" + path + "'");
+    if (size != kFirmwareSize)
+        fail("firmware image '" + path + "' has " + std::to_string(size) + " bytes; a firmware image has 524288");
+    return head;
+}
+
 // The host program that the firmware image's kernel names.
-std::string kernel_program(const std::vector<std::uint8_t> &flash, const std::string &path) {
+std::string kernel_program(const std::vector<std::uint8_t> &head, const std::string &path) {
     std::uint32_t k = 0;
-    std::memcpy(&k, &flash[kKernelLengthAt], 4);
-    std::uint64_t end = static_cast<std::uint64_t>(kKernelLengthAt) + 4 + k;
-    if (end > flash.size()) fail("the kernel length word of '" + path + "' runs past the image");
-    std::string name = program_in_image(&flash[kKernelLengthAt + 4], k);
+    std::memcpy(&k, &head[kKernelLengthAt], 4);
+    if (kKernelAt + static_cast<std::uint64_t>(k) > kFirmwareSize)
+        fail("the kernel length word of '" + path + "' runs past the image");
+    // Its header and marker decide, where the kernel holds them.
+    std::size_t seen = head.size() - kKernelAt;
+    std::string name = program_in_image(&head[kKernelAt], k < seen ? k : seen);
     if (name.empty()) fail("the kernel of '" + path + "' is not a program image that gpsim can run");
     return name;
 }
@@ -291,24 +309,62 @@ struct Child {
     std::string problem;
 };
 
+// What the child of a program start needs, made ready before it runs: it
+// shares gpsim's memory until the program has started.
+struct StartArgs {
+    const char *exe;
+    pid_t parent;
+    unsigned timeout;
+    sigset_t mask;  // gpsim's signal mask, which the program gets
+    int error;      // errno of a failed exec; 0 when the program started
+};
+
+// The child of a program start, on a stack of its own. The program does
+// not outlive gpsim (nor starts when gpsim has gone already) and runs
+// under the wall-clock limit. gpsim's handlers are set back to the default
+// before gpsim's signal mask is, so that none of them runs in the child.
+int start_child(void *p) {
+    auto *a = static_cast<StartArgs *>(p);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != a->parent) _exit(1);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaction(sig, &dfl, nullptr);
+    alarm(a->timeout);
+    sigprocmask(SIG_SETMASK, &a->mask, nullptr);
+    char *argv[] = {const_cast<char *>(a->exe), nullptr};
+    execve(a->exe, argv, environ);
+    a->error = errno;
+    _exit(127);
+}
+
+// Starts `exe` and returns once it runs (or has failed to): the child
+// shares gpsim's memory and gpsim waits meanwhile, so nothing of gpsim is
+// copied for a start. Signals wait until the child has its own handlers.
+pid_t start_program(const std::string &exe, unsigned timeout, int *exec_error) {
+    alignas(16) static char stack[64 * 1024];
+    StartArgs a{exe.c_str(), getpid(), timeout, {}, 0};
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &a.mask);
+    pid_t pid = clone(start_child, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &a);
+    int err = errno;
+    sigprocmask(SIG_SETMASK, &a.mask, nullptr);
+    *exec_error = a.error;
+    errno = err;
+    return pid;
+}
+
 // A program does not outlive its supervisor. It stays in gpsim's process
 // group, so the terminal's signals (an interrupt, a stop) reach it too.
-Child run_program(const Options &o, const std::string &session, const std::string &name) {
+Child run_program(const Options &o, const std::string &name) {
     std::string exe = o.programs + "/" + name;
     if (access(exe.c_str(), X_OK) != 0) return {false, "no host program '" + name + "' in " + o.programs};
     std::fflush(stdout);
-    pid_t parent = getpid();
-    pid_t pid = fork();
+    int exec_error = 0;
+    pid_t pid = start_program(exe, static_cast<unsigned>(o.timeout), &exec_error);
     if (pid < 0) return {false, std::string("cannot start a program: ") + std::strerror(errno)};
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(1);
-        setenv(kSessionEnv, session.c_str(), 1);
-        alarm(static_cast<unsigned>(o.timeout));
-        execl(exe.c_str(), exe.c_str(), static_cast<char *>(nullptr));
-        std::fprintf(stderr, "gpsim: cannot run %s: %s\n", exe.c_str(), std::strerror(errno));
-        _exit(127);
-    }
+    if (exec_error) std::fprintf(stderr, "gpsim: cannot run %s: %s\n", exe.c_str(), std::strerror(exec_error));
     g_child = pid;
     if (g_stop) stop_child();
     int status = 0;
@@ -352,18 +408,17 @@ int main(int argc, char **argv) {
     std::string session, error;
     LastingState *s = create_session(&session, &error);
     if (!s) fail(error);
-    init_lasting_state(s);
+    init_zeroed_lasting_state(s);
     attach(s);
+    // The programs find it by this name in the environment they inherit.
+    setenv(kSessionEnv, session.c_str(), 1);
     auto cleanup = [&] { unmap_session(s); };
 
     std::string first;
     if (!o.flash.empty()) {
-        auto flash = read_file(o.flash, "firmware image");
-        if (flash.size() != kFirmwareSize)
-            fail("firmware image '" + o.flash + "' has " + std::to_string(flash.size()) +
-                 " bytes; a firmware image has 524288");
+        auto head = firmware_head(o.flash);
         copy_to(s->flash_path, sizeof s->flash_path, fs::absolute(o.flash).string(), "firmware image path");
-        first = kernel_program(flash, o.flash);
+        first = kernel_program(head, o.flash);
     }
     if (!o.program.empty()) {
         auto image = read_file(o.program, "program image");
@@ -414,7 +469,7 @@ int main(int argc, char **argv) {
     int status = 0;
     for (std::uint64_t starts = 1;; ++starts) {
         copy_to(s->bios.program, sizeof s->bios.program, name, "program name");
-        Child c = run_program(o, session, name);
+        Child c = run_program(o, name);
         if (g_stop) end_by_signal(side, cleanup);
         if (!c.ok) {
             std::fprintf(stderr, "gpsim: %s\n", c.problem.c_str());

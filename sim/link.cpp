@@ -112,6 +112,29 @@ void prefix_output() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 
+int wait_for(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return status;
+}
+
+// The peer's output goes to gpsim's own again, and the relay is waited for
+// until it has passed on every line; once, whether the peer's run ends or
+// fails (at exit).
+void end_prefixing() {
+    if (g_prefixer < 0) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(g_saved_out, STDOUT_FILENO);
+    dup2(g_saved_err, STDERR_FILENO);
+    close(g_saved_out);
+    close(g_saved_err);
+    wait_for(g_prefixer);
+    g_prefixer = -1;
+}
+
 // The main console's supervisor: a peer whose supervisor has gone holds
 // the main console back no more.
 void on_child(int) {
@@ -121,14 +144,6 @@ void on_child(int) {
         info.si_pid == g_peer)
         g_board->mark_other_over();
     errno = saved;
-}
-
-int wait_for(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return status;
 }
 
 }  // namespace
@@ -197,6 +212,7 @@ Side start(const PeerOptions &peer) {
         g_board->set_side(1);
         g_board->name_in_environment();
         prefix_output();
+        std::atexit(end_prefixing);
         return Side::Peer;
     }
     g_peer = pid;
@@ -221,16 +237,7 @@ void stop_peer() {
 int finish(Side side, int status) {
     switch (side) {
         case Side::Single: return status;
-        case Side::Peer: {
-            std::fflush(stdout);
-            std::fflush(stderr);
-            dup2(g_saved_out, STDOUT_FILENO);
-            dup2(g_saved_err, STDERR_FILENO);
-            close(g_saved_out);
-            close(g_saved_err);
-            wait_for(g_prefixer);
-            return status;
-        }
+        case Side::Peer: end_prefixing(); return status;
         case Side::Main: {
             std::fflush(stdout);
             int s = wait_for(g_peer);

@@ -241,7 +241,9 @@ TEST(Keys, RunEndsWhenTheScriptIsOverAndThePollingGoesOn) {
     for (const auto &c : cases) {
         Harness h;
         h.state().keys.idle_limit = c.idle;
-        if (c.script) ASSERT_TRUE(h.set_keys(c.script)) << c.script;
+        if (c.script) {
+            ASSERT_TRUE(h.set_keys(c.script)) << c.script;
+        }
         const char *what = c.script ? c.script : "(no script)";
         bool reads = c.reads_keys;
         auto r = h.run([reads] {
@@ -304,6 +306,34 @@ TEST(Keys, BadScriptsAreRefusedSayingWhatIsWrong) {
     gphost::KeyScriptState k{};
     std::string err;
     EXPECT_TRUE(gphost::parse_key_script("wait 18446744073709551000\nhold A 615\n", &k, &err)) << err;
+}
+
+// A script replaces the one before it, wherever that one's cursor stood:
+// the new one starts at its first command, with its own shot names; a
+// refused script changes nothing.
+TEST(Keys, AScriptReplacesTheOneBefore) {
+    auto k = std::make_unique<gphost::KeyScriptState>();
+    std::string err;
+    ASSERT_TRUE(gphost::parse_key_script("shot one\npress A\nshot two\nwait 9\nend\n", k.get(), &err)) << err;
+    k->step = 3;
+    k->step_start = 700;
+    k->press_read = 1;
+    k->press_release = 900;
+    k->idle_limit = 55;
+    ASSERT_TRUE(gphost::parse_key_script("wait 5\nshot three\n", k.get(), &err)) << err;
+    EXPECT_EQ(k->step_count, 2u);
+    EXPECT_EQ(k->shot_count, 1u);
+    EXPECT_EQ(k->steps[1].kind, gphost::KeyStepKind::Shot);
+    EXPECT_EQ(k->steps[1].shot, 0u);
+    EXPECT_STREQ(k->shot_names[0], "three");
+    EXPECT_EQ(k->step, 0u);
+    EXPECT_EQ(k->step_start, 0u);
+    EXPECT_EQ(k->press_read, 0u);
+    EXPECT_EQ(k->press_release, 0u);
+    EXPECT_EQ(k->idle_limit, 55u) << "the idle limit is kept";
+    EXPECT_FALSE(gphost::parse_key_script("wait 1\nshot ../x\n", k.get(), &err));
+    EXPECT_EQ(k->step_count, 2u);
+    EXPECT_STREQ(k->shot_names[0], "three");
 }
 
 // A shot's name is the file's name without ".png": "shot x.png" writes

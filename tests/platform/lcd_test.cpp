@@ -646,6 +646,8 @@ TEST(Screenshot, PngOfTheShownPageMatchesItPixelByPixel) {
     testutil::TempDir dir;
     Harness h;
     std::strcpy(h.state().output.shots_dir, dir.str().c_str());
+    // An older, larger file of the shot's name: the shot is the picture alone.
+    testutil::write_file(dir / "known.png", std::vector<u8>(200000, 0x5A));
     h.run([&] {
         u8 *m0 = gphost::lcd::page_memory(0), *m1 = gphost::lcd::page_memory(1);
         for (int x = 0; x < W; ++x)
@@ -656,6 +658,7 @@ TEST(Screenshot, PngOfTheShownPageMatchesItPixelByPixel) {
         GpDrawSurface s0 = surface(0);
         GpSurfaceSet(&s0);
         gphost::lcd::take_shot("known");
+        gphost::lcd::take_shot("again");
         GpDrawSurface s1 = surface(1);
         GpSurfaceFlip(&s1);
         gphost::lcd::take_shot("other");
@@ -674,7 +677,9 @@ TEST(Screenshot, PngOfTheShownPageMatchesItPixelByPixel) {
     ASSERT_TRUE(gphost::shot::read_png((dir / "other.png").string(), &img, &error)) << error;
     EXPECT_EQ(img.at(0, 0), (Rgb{0, 0, 0})) << "the shot shows the page shown";
     EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "escape.png"));
-    EXPECT_EQ(h.state().lcd.shots_taken, 2u);
+    EXPECT_EQ(h.state().lcd.shots_taken, 3u);
+    EXPECT_EQ(testutil::read_file(dir / "known.png"), testutil::read_file(dir / "again.png"))
+        << "nothing of the older file is left behind the picture";
 
     EXPECT_FALSE(gphost::shot::read_png((dir / "missing.png").string(), &img, &error));
     testutil::write_text(dir / "bad.png", "not a picture");

@@ -432,10 +432,6 @@ struct BoardPeer {
     }
 };
 
-// Ticks a transfer of n bytes takes at 19,200 bit/s, 10 bits a byte, from
-// its start at a tick (rounded up to the tick in which it is over).
-std::uint64_t transfer_ticks(std::uint64_t n) { return (n * 10 * 1000 + 19199) / 19200; }
-
 // Spends console time until run time t.
 void wait_until(std::uint64_t t) {
     while (gphost::lasting().time.elapsed < t) GpTickCountGet();
@@ -509,8 +505,9 @@ TEST(SerialLinkBoard, TheLinkCarriesOneByteAfterTheOtherAtTheDescriptorsRate) {
             EXPECT_EQ(sent[2 * i + 1].data, pattern(k.records[i], 1)) << k.name;
             EXPECT_EQ(returned[i], done) << k.name << ": the send returns when the transfer is over";
         }
-        if (k.records.size() == 1 && k.records[0] == 20272)
+        if (k.records.size() == 1 && k.records[0] == 20272) {
             EXPECT_EQ(sent[1].at - start, 10559u) << "a listing takes about 10.6 s";
+        }
         EXPECT_EQ(sent.back().kind, glink::Kind::Close);
         EXPECT_EQ(sent.back().at, returned.back() + 1) << "the program's end withdraws what was not taken";
     }

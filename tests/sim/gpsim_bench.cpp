@@ -12,6 +12,7 @@
 //    tick (each waits for the other's clock).
 //   build-rel/bin/sim_bench   (a Release build gives the figures)
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,18 +130,16 @@ void BM_PingRefused(benchmark::State &state) { ping_pong(state, true); }
 BENCHMARK(BM_PingPongPing)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PingRefused)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The start of a plain host program the way gpsim starts its programs:
-// fork, exec, wait.
+// The start of a plain host program the way gpsim starts its programs: a
+// start that copies nothing of the starter (vfork-style), exec, wait.
 void BM_HostProgramStart(benchmark::State &state) {
+    char *argv[] = {const_cast<char *>("/bin/true"), nullptr};
     for (auto _ : state) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            execl("/bin/true", "/bin/true", static_cast<char *>(nullptr));
-            _exit(127);
-        }
+        pid_t pid = 0;
         int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("/bin/true failed");
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
+            !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("/bin/true failed");
     }
 }
 BENCHMARK(BM_HostProgramStart)->Unit(benchmark::kMillisecond)->UseRealTime();

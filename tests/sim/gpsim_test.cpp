@@ -85,11 +85,21 @@ TEST(Gpsim, BadArgumentsAndImagesGiveAMessageAndAStatus) {
     std::uint32_t len = 0x7FFFF;
     std::memcpy(&wild[0x8000], &len, 4);
     testutil::write_file(t / "wild.bin", wild);
+    // A kernel length word too short for the kernel's header and marker,
+    // which stand there whole all the same.
+    auto cut = firmware_with_kernel("ping");
+    len = static_cast<std::uint32_t>(gphost::kNamingBytes - 1);
+    std::memcpy(&cut[0x8000], &len, 4);
+    testutil::write_file(t / "cut.bin", cut);
     testutil::write_text(t / "bad.keys", "hold A\n");
+    // A host program that the system cannot run.
+    std::filesystem::create_directories(t / "progs");
+    testutil::write_text(t / "progs" / "ping", "no program\n");
+    std::filesystem::permissions(t / "progs" / "ping", std::filesystem::perms::owner_all);
     struct Case {
         std::vector<std::string> args;
         int status;
-        const char *says;
+        std::string says;
     } cases[] = {
         {{}, 2, "give a firmware image"},
         {{"--bogus"}, 2, "unknown argument"},
@@ -97,8 +107,12 @@ TEST(Gpsim, BadArgumentsAndImagesGiveAMessageAndAStatus) {
         {{"--flash", (t / "missing.bin").string()}, 1, "cannot open firmware image"},
         {{"--flash", (t / "short.bin").string()}, 1, "has 1000 bytes"},
         {{"--flash", (t / "wild.bin").string()}, 1, "runs past the image"},
+        {{"--flash", (t / "cut.bin").string()}, 1, "is not a program image"},
+        {{"--flash", "/dev/null"}, 1, "has 0 bytes"},
         {{"--program", (t / "plain.gxb").string()}, 1, "not a program image"},
         {{"--program", (t / "ghost.gxb").string()}, 1, "no host program 'nosuchprogram'"},
+        {{"--program", image("ping"), "--programs", (t / "progs").string()}, 1,
+         "cannot run " + (t / "progs" / "ping").string() + ": Exec format error\ngpsim: program 'ping' failed with status 127"},
         {{"--program", image("ping"), "--card", (t / "nocard").string()}, 1, "does not exist"},
         {{"--program", image("ping"), "--keys", (t / "bad.keys").string()}, 1, "line 1"},
         {{"--program", image("ping"), "--max-ticks", "ten"}, 1, "needs a number"},

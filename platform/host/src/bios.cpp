@@ -39,30 +39,40 @@ bool block_extent(const std::uint8_t *block, const std::uint8_t **base, std::siz
     return static_object_extent(block, base, size);
 }
 
-// Fills the record of a start from the block the program handed over.
-void describe_block(const std::uint8_t *block, const char *path, ExecRecord *rec) {
+// The image behind a block's length word, where the block's extent is known.
+struct BlockImage {
+    const std::uint8_t *data = nullptr;
+    std::size_t size = 0;
+    bool known = false;
+};
+
+// Fills the record of a start from the block the program handed over (a
+// copy of the image where the journal keeps them).
+BlockImage describe_block(const std::uint8_t *block, const char *path, ExecRecord *rec) {
     rec->path_null = path == nullptr;
     rec->path = path ? path : "";
     std::memcpy(&rec->length_word, block, 4);
     const std::uint8_t *image = block + 4;
     const std::uint8_t *base = nullptr;
     std::size_t extent = 0;
+    BlockImage b;
     if (block_extent(block, &base, &extent) && image <= base + extent) {
-        std::size_t size = static_cast<std::size_t>(base + extent - image);
+        b = {image, static_cast<std::size_t>(base + extent - image), true};
         rec->image_size_known = true;
-        rec->image.assign(image, image + size);
-        rec->program = program_in_image(image, size);
+        if (journal().keep_images) rec->image.assign(b.data, b.data + b.size);
+        rec->program = program_in_image(b.data, b.size);
     } else {
         // A block of unknown extent (on the stack, say): only its header
         // and marker are looked at.
         rec->program = program_in_image(image, SIZE_MAX);
     }
+    return b;
 }
 
 // "N bytes", or "unknown": the image size as the trace and the run's
 // report give it.
-std::string image_size_text(const ExecRecord &rec) {
-    return rec.image_size_known ? std::to_string(rec.image.size()) + " bytes" : "unknown";
+std::string image_size_text(const BlockImage &b) {
+    return b.known ? std::to_string(b.size) + " bytes" : "unknown";
 }
 
 }  // namespace
@@ -82,24 +92,23 @@ GPAPI void GpAppExecute(void *block, const char *path) {
         journal().execs.push_back(rec);
         return;
     }
-    describe_block(static_cast<const std::uint8_t *>(block), path, &rec);
+    BlockImage image = describe_block(static_cast<const std::uint8_t *>(block), path, &rec);
     trace("execute path=%s%s%s length=0x%08x image=%s program=%s", path ? "\"" : "", path ? path : "null",
-          path ? "\"" : "", rec.length_word, image_size_text(rec).c_str(),
+          path ? "\"" : "", rec.length_word, image_size_text(image).c_str(),
           rec.program.empty() ? "-" : rec.program.c_str());
     if (b.starts_to_fail > 0) {
         if (b.starts_to_fail != UINT32_MAX) b.starts_to_fail--;
         trace("execute refused (starts set to fail)");
-        journal().execs.push_back(rec);
+        journal().execs.push_back(std::move(rec));
         return;
     }
     if (!rec.program.empty() && s.output.programs_dir[0] && !program_exists(s.output.programs_dir, rec.program)) {
         std::string msg = "the image names host program '" + rec.program + "', which is not in " +
                           s.output.programs_dir;
-        journal().execs.push_back(rec);
+        journal().execs.push_back(std::move(rec));
         end_program(EndReason::Error, msg.c_str());
     }
     rec.accepted = true;
-    journal().execs.push_back(rec);
 
     StartReport &r = b.last_start;
     std::memset(&r, 0, sizeof r);
@@ -107,12 +116,14 @@ GPAPI void GpAppExecute(void *block, const char *path) {
     copy_text(r.path, sizeof r.path, rec.path.data(), rec.path.size());
     r.path_null = rec.path_null;
     r.length_word = rec.length_word;
-    r.image_size_known = rec.image_size_known;
-    r.image_size = rec.image.size();
-    if (rec.image_size_known) {
-        std::string h = sha256_hex(rec.image.data(), rec.image.size());
+    r.image_size_known = image.known;
+    r.image_size = image.size;
+    if (image.known) {
+        std::string h = sha256_hex(image.data, image.size);
         copy_text(r.sha256, sizeof r.sha256, h.data(), h.size());
     }
+    EndReason reason = rec.program.empty() ? EndReason::External : EndReason::Executed;
+    journal().execs.push_back(std::move(rec));
     // The started program runs with the path set since the last start.
     if (b.pending_path_set)
         copy_text(b.running_path, sizeof b.running_path, b.pending_path, std::strlen(b.pending_path));
@@ -120,7 +131,7 @@ GPAPI void GpAppExecute(void *block, const char *path) {
         b.running_path[0] = '\0';
     b.pending_path[0] = '\0';
     b.pending_path_set = 0;
-    end_program(rec.program.empty() ? EndReason::External : EndReason::Executed);
+    end_program(reason);
 }
 
 GPAPI void GpAppPathSet(const char *path, int length) {

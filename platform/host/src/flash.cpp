@@ -80,7 +80,9 @@ void load_wanted(Flash &f) {
 Flash &flash() {
     Flash &f = state();
     if (!f.bytes) {
-        void *p = mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Every byte is written at once (image or erased), so the pages
+        // are made in one go, not one fault at a time.
+        void *p = mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
         f.bytes = static_cast<std::uint8_t *>(p);
         if (f.wanted.empty()) erase_from(f, 0);

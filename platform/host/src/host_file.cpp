@@ -38,6 +38,23 @@ bool read_up_to(int fd, std::uint8_t *into, std::size_t n, std::size_t *got) {
     return true;
 }
 
+// The rest of an open file whole, `st` its attributes: the size and one
+// byte more, so that the read sees the end; a pipe (size 0) or a file that
+// grew is read on in larger steps.
+FileError read_whole(int fd, const struct stat &st, std::vector<std::uint8_t> *data) {
+    std::size_t have = 0, room = static_cast<std::size_t>(st.st_size) + 1;
+    for (;;) {
+        data->resize(room);
+        std::size_t got = 0;
+        if (!read_up_to(fd, data->data() + have, room - have, &got)) return FileError::Read;
+        have += got;
+        if (have < room) break;
+        room *= 2;
+    }
+    data->resize(have);
+    return FileError::None;
+}
+
 }  // namespace
 
 FileError read_host_file_start(const std::string &path, void *into, std::size_t capacity, std::size_t *got) {
@@ -51,18 +68,27 @@ FileError read_host_file(const std::string &path, std::vector<std::uint8_t> *dat
     if (f.fd() < 0) return FileError::Open;
     struct stat st {};
     if (fstat(f.fd(), &st) != 0) return FileError::Read;
-    // The size and one byte more, so that the read sees the end; a pipe
-    // (size 0) or a file that grew is read on in larger steps.
-    std::size_t have = 0, room = static_cast<std::size_t>(st.st_size) + 1;
-    for (;;) {
-        data->resize(room);
-        std::size_t got = 0;
-        if (!read_up_to(f.fd(), data->data() + have, room - have, &got)) return FileError::Read;
-        have += got;
-        if (have < room) break;
-        room *= 2;
+    return read_whole(f.fd(), st, data);
+}
+
+FileError read_host_file_head(const std::string &path, std::size_t capacity, std::vector<std::uint8_t> *head,
+                              std::uint64_t *size) {
+    File f(path);
+    if (f.fd() < 0) return FileError::Open;
+    struct stat st {};
+    if (fstat(f.fd(), &st) != 0) return FileError::Read;
+    if (!S_ISREG(st.st_mode)) {
+        FileError e = read_whole(f.fd(), st, head);
+        *size = head->size();
+        if (head->size() > capacity) head->resize(capacity);
+        return e;
     }
-    data->resize(have);
+    std::uint64_t bytes = static_cast<std::uint64_t>(st.st_size);
+    head->resize(bytes < capacity ? static_cast<std::size_t>(bytes) : capacity);
+    std::size_t got = 0;
+    if (!read_up_to(f.fd(), head->data(), head->size(), &got)) return FileError::Read;
+    head->resize(got);
+    *size = bytes;
     return FileError::None;
 }
 

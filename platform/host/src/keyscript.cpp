@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -101,13 +100,30 @@ std::size_t words_of(const std::string &cmd) {
     return 2;
 }
 
+// A parsed script into *out, its cursor at the start; the idle limit is
+// kept. The entries past the counts are left as they are.
+void write_script(const std::vector<KeyStep> &steps, const std::vector<std::string> &shots, KeyScriptState *out) {
+    out->given = 1;
+    out->step_count = static_cast<std::uint32_t>(steps.size());
+    if (!steps.empty()) std::memcpy(out->steps, steps.data(), steps.size() * sizeof(KeyStep));
+    out->shot_count = static_cast<std::uint32_t>(shots.size());
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        std::memset(out->shot_names[i], 0, kShotName);
+        std::memcpy(out->shot_names[i], shots[i].data(), shots[i].size());
+    }
+    out->step = 0;
+    out->step_start = 0;
+    out->press_read = 0;
+    out->press_release = 0;
+}
+
 }  // namespace
 
 bool parse_key_script(const std::string &text, KeyScriptState *out, std::string *error) {
-    auto k = std::make_unique<KeyScriptState>();
-    std::memset(k.get(), 0, sizeof *k);
-    k->idle_limit = out->idle_limit;
-    k->given = 1;
+    // Only the commands and shot names there are, so that a script writes
+    // no more of the state than its own entries.
+    std::vector<KeyStep> steps;
+    std::vector<std::string> shots;
     // The cursor as planned: every press counted at its shortest. Run time
     // never wraps, so no step may take it past the largest tick.
     std::uint64_t cursor = 0;
@@ -131,7 +147,7 @@ bool parse_key_script(const std::string &text, KeyScriptState *out, std::string 
         if (!usage) return fail("unknown command '" + cmd + "' (wait, hold, press, shot, at, end)");
         if (w.size() != words_of(cmd)) return fail("'" + cmd + "' is written '" + usage + "'");
         if (ended) return fail("nothing may follow 'end'");
-        if (k->step_count >= kMaxKeySteps) return fail("too many commands");
+        if (steps.size() >= kMaxKeySteps) return fail("too many commands");
         KeyStep step{};
         step.line = number;
         std::uint64_t length = 0;  // ticks the step adds to the cursor
@@ -149,10 +165,10 @@ bool parse_key_script(const std::string &text, KeyScriptState *out, std::string 
             step.kind = KeyStepKind::Shot;
             std::string name;
             p = parse_shot_name(w[1], &name);
-            if (!p.found() && k->shot_count >= kMaxShots) p = {"too many shots"};
+            if (!p.found() && shots.size() >= kMaxShots) p = {"too many shots"};
             if (!p.found()) {
-                step.shot = k->shot_count++;
-                std::memcpy(k->shot_names[step.shot], name.c_str(), name.size() + 1);
+                step.shot = static_cast<std::uint32_t>(shots.size());
+                shots.push_back(name);
             }
         } else if (cmd == "at") {
             step.kind = KeyStepKind::At;
@@ -167,9 +183,9 @@ bool parse_key_script(const std::string &text, KeyScriptState *out, std::string 
         if (p.found()) return fail(p.why);
         if (length > UINT64_MAX - cursor) return fail("the time goes past the largest tick (2^64 - 1)");
         cursor += length;
-        k->steps[k->step_count++] = step;
+        steps.push_back(step);
     }
-    std::memcpy(out, k.get(), sizeof *out);
+    write_script(steps, shots, out);
     return true;
 }
 

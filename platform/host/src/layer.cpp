@@ -46,6 +46,8 @@ void init_lasting_state(LastingState *s) {
     set_power_on_values(s);
 }
 
+void init_zeroed_lasting_state(LastingState *s) { set_power_on_values(s); }
+
 void reset_lasting_state(LastingState *s) {
     KeyScriptState &k = s->keys;
     LcdState &l = s->lcd;

@@ -51,7 +51,7 @@ std::vector<std::uint8_t> make_program_image(const std::string &name, std::size_
 
 std::string program_in_image(const std::uint8_t *image, std::size_t size) {
     if (!image) return "";
-    if (size != SIZE_MAX && size < kProgramHeaderSize + kMarkerSize) return "";
+    if (size != SIZE_MAX && size < kNamingBytes) return "";
     if (get32(image) != kHeaderBranch) return "";
     const std::uint8_t *m = image + kProgramHeaderSize;
     if (std::memcmp(m, kMarkerMagic, sizeof(kMarkerMagic)) != 0) return "";

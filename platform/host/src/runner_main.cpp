@@ -25,6 +25,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     gphost::attach(s);
+    gphost::journal().keep_images = false;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     gphost::begin_program(s->bios.program);
     try {

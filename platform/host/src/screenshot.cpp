@@ -4,8 +4,11 @@
 // its colour words.
 #include "gphost/screenshot.hpp"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -19,17 +22,44 @@ constexpr png_uint_32 kMaxSide = 16384;  // larger pictures are no screenshots
 
 std::uint8_t scale(unsigned value, unsigned max) { return static_cast<std::uint8_t>(value * 255 / max); }
 
+// The PNG written over the file's old bytes (or into a new file), then the
+// file cut to its length: truncating a file that is there first (the same
+// screenshot of the run before) makes the file system write the old
+// contents out. Null and errno when the file cannot be opened.
+std::FILE *open_over(const std::string &path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE *f = fdopen(fd, "wb");
+    if (!f) {
+        int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
 // Writes rows from the top in the image's format (with its colour map, if
-// it has one); false and *error on failure.
+// it has one); false and *error on failure, and no file is left then.
 bool write_rows(const std::string &path, png_image *png, const void *rows, const void *colour_map,
                 std::string *error) {
     png->version = PNG_IMAGE_VERSION;
     png->flags |= PNG_IMAGE_FLAG_FAST;
-    if (!png_image_write_to_file(png, path.c_str(), 0, rows, 0, colour_map)) {
-        if (error) *error = "cannot write '" + path + "': " + png->message;
+    std::FILE *f = open_over(path);
+    if (!f) {
+        if (error) *error = "cannot write '" + path + "': " + std::strerror(errno);
         return false;
     }
-    return true;
+    bool written = png_image_write_to_stdio(png, f, 0, rows, 0, colour_map) != 0;
+    std::string why = written ? "" : png->message;
+    if (written) {
+        long length = std::fflush(f) == 0 && !std::ferror(f) ? std::ftell(f) : -1;
+        if (length < 0 || ftruncate(fileno(f), length) != 0) why = std::strerror(errno);
+    }
+    if (std::fclose(f) != 0 && why.empty()) why = std::strerror(errno);
+    if (why.empty()) return true;
+    std::remove(path.c_str());
+    if (error) *error = "cannot write '" + path + "': " + why;
+    return false;
 }
 
 // A palette PNG of an 8-bit page: its indices row by row from the top, and

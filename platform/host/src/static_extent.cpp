@@ -3,10 +3,10 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -23,11 +23,6 @@
 namespace gphost {
 namespace {
 
-struct Object {
-    std::uint64_t start;  // address in the executable's own numbering
-    std::uint64_t size;
-};
-
 bool read_at(int fd, void *out, std::size_t n, std::uint64_t at) {
     auto *p = static_cast<char *>(out);
     while (n > 0) {
@@ -40,9 +35,15 @@ bool read_at(int fd, void *out, std::size_t n, std::uint64_t at) {
     return true;
 }
 
-// The sized data objects of the executable's symbol table, by address.
-std::vector<Object> read_objects(const char *file) {
-    std::vector<Object> out;
+// The executable's symbol table, mapped from its file (only the pages a
+// lookup reads come in); count 0 when it has none.
+struct Symbols {
+    const Elf64_Sym *syms = nullptr;
+    std::uint64_t count = 0;
+};
+
+Symbols map_symbols(const char *file) {
+    Symbols out;
     int fd = open(file, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return out;
     Elf64_Ehdr eh{};
@@ -51,23 +52,18 @@ std::vector<Object> read_objects(const char *file) {
     std::vector<Elf64_Shdr> sections(ok ? eh.e_shnum : 0);
     ok = ok && read_at(fd, sections.data(), sections.size() * sizeof(Elf64_Shdr), eh.e_shoff);
     for (const Elf64_Shdr &sh : ok ? sections : std::vector<Elf64_Shdr>{}) {
-        if (sh.sh_type != SHT_SYMTAB || sh.sh_entsize != sizeof(Elf64_Sym)) continue;
-        constexpr std::size_t kChunk = 4096;
-        std::vector<Elf64_Sym> syms(kChunk);
-        std::uint64_t count = sh.sh_size / sizeof(Elf64_Sym);
-        for (std::uint64_t i = 0; i < count; i += kChunk) {
-            std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, count - i));
-            if (!read_at(fd, syms.data(), n * sizeof(Elf64_Sym), sh.sh_offset + i * sizeof(Elf64_Sym))) break;
-            for (std::size_t j = 0; j < n; ++j) {
-                const Elf64_Sym &s = syms[j];
-                if (ELF64_ST_TYPE(s.st_info) == STT_OBJECT && s.st_size > 0 && s.st_shndx != SHN_UNDEF &&
-                    s.st_value <= UINT64_MAX - s.st_size)
-                    out.push_back({s.st_value, s.st_size});
-            }
-        }
+        if (sh.sh_type != SHT_SYMTAB || sh.sh_entsize != sizeof(Elf64_Sym) || sh.sh_size < sizeof(Elf64_Sym)) continue;
+        // The mapping starts at the page that holds the table's first byte.
+        auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+        std::uint64_t skip = sh.sh_offset % page;
+        void *p = mmap(nullptr, static_cast<std::size_t>(skip + sh.sh_size), PROT_READ, MAP_PRIVATE, fd,
+                       static_cast<off_t>(sh.sh_offset - skip));
+        if (p == MAP_FAILED) break;
+        out.syms = reinterpret_cast<const Elf64_Sym *>(static_cast<const char *>(p) + skip);
+        out.count = sh.sh_size / sizeof(Elf64_Sym);
+        break;
     }
     close(fd);
-    std::sort(out.begin(), out.end(), [](const Object &a, const Object &b) { return a.start < b.start; });
     return out;
 }
 
@@ -100,28 +96,24 @@ std::uint64_t own_size(std::uint64_t run_start, std::uint64_t size) {
 }  // namespace
 
 bool static_object_extent(const void *p, const std::uint8_t **begin, std::size_t *size) {
-    static std::once_flag once;
-    static std::vector<Object> objects;
-    static std::uint64_t bias = 0;
-    std::call_once(once, [] {
-        objects = read_objects("/proc/self/exe");
-        bias = load_bias();
-    });
+    // The executable is in use, so its file cannot be written meanwhile.
+    static const Symbols symbols = map_symbols("/proc/self/exe");
+    static const std::uint64_t bias = load_bias();
     auto at = reinterpret_cast<std::uint64_t>(p);
     if (at < bias) return false;
     std::uint64_t own = at - bias;
-    auto it = std::upper_bound(objects.begin(), objects.end(), own,
-                               [](std::uint64_t a, const Object &o) { return a < o.start; });
-    // Objects do not overlap but for aliases of one object, which sit side
-    // by side: a few entries back cover them.
-    for (int back = 0; back < 16 && it != objects.begin(); ++back) {
-        --it;
-        if (own - it->start >= it->size) continue;
-        std::uint64_t held = own_size(it->start + bias, it->size);
-        if (own - it->start >= held) continue;  // in the red zone behind it
-        *begin = reinterpret_cast<const std::uint8_t *>(it->start + bias);
-        *size = static_cast<std::size_t>(held);
-        return true;
+    // One pass over the table: the sized data object that holds the
+    // address (of aliases of one object, which share their place, any).
+    for (std::uint64_t i = 0; i < symbols.count; ++i) {
+        const Elf64_Sym &s = symbols.syms[i];
+        if (ELF64_ST_TYPE(s.st_info) == STT_OBJECT && s.st_size > 0 && s.st_shndx != SHN_UNDEF && own >= s.st_value &&
+            own - s.st_value < s.st_size) {
+            std::uint64_t held = own_size(s.st_value + bias, s.st_size);
+            if (own - s.st_value >= held) return false;  // in the red zone behind it
+            *begin = reinterpret_cast<const std::uint8_t *>(s.st_value + bias);
+            *size = static_cast<std::size_t>(held);
+            return true;
+        }
     }
     return false;
 }

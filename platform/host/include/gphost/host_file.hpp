@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,10 @@ enum class FileError { None, Open, Read };
 FileError read_host_file_start(const std::string &path, void *into, std::size_t capacity, std::size_t *got);
 // A host file whole.
 FileError read_host_file(const std::string &path, std::vector<std::uint8_t> *data);
+// The first bytes of a host file, at most `capacity`, and its size: of a
+// regular file only those bytes are read; any other file (a pipe, a
+// device) is read to its end to learn its size.
+FileError read_host_file_head(const std::string &path, std::size_t capacity, std::vector<std::uint8_t> *head,
+                              std::uint64_t *size);
 
 }  // namespace gphost

@@ -45,6 +45,7 @@ struct ExecRecord {
     bool path_set_called = false;
     std::uint32_t length_word = 0;
     std::vector<std::uint8_t> image; // copy of the image behind the length word, when its size is known
+                                     // (and the journal keeps images)
     bool image_size_known = false;
     ClockSetting clock{};            // clock in force at the call
     std::size_t blocks_live = 0;     // heap blocks held at the call
@@ -102,6 +103,9 @@ struct Journal {
     std::vector<FileRecord> files;
     std::vector<E2promRecord> e2prom;
     std::vector<LockRecord> locks;
+    // ExecRecord::image is filled: off in a program of a gpsim run, whose
+    // journal nobody reads (an image may be hundreds of kilobytes).
+    bool keep_images = true;
     void clear() { *this = Journal(); }
 };
 Journal &journal();

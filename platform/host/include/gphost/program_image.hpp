@@ -18,6 +18,8 @@ constexpr std::uint32_t kHeaderEdWord = 0x44450011u;
 constexpr char kMarkerMagic[8] = {'G', 'P', 'S', 'I', 'M', 'P', 'R', 'G'};
 constexpr std::size_t kMarkerNameSize = 32;
 constexpr std::size_t kMarkerSize = sizeof(kMarkerMagic) + kMarkerNameSize;
+// The bytes of an image that name its program: its header and marker.
+constexpr std::size_t kNamingBytes = kProgramHeaderSize + kMarkerSize;
 
 // The image of host program `name`, padded with zero bytes to at least
 // min_size bytes and to a multiple of 4.

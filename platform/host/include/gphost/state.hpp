@@ -160,6 +160,10 @@ struct LastingState {
 
 // Puts the state of a console just switched on into *s.
 void init_lasting_state(LastingState *s);
+// The same for a state that is all zero already (a fresh session): only
+// the values that are not 0 are written, so its untouched pages stay
+// unallocated.
+void init_zeroed_lasting_state(LastingState *s);
 // The same, but the LCD pages' pixels and the entries of the key script's
 // event and shot tables stay as they are (their counts are 0): for a
 // caller that starts many runs and writes what it needs of them anew.
