@@ -178,7 +178,6 @@ static int FillFxe(ExeRecord *record, const char *path) {
 // stock icon.
 
 #define LIST_ICON_MAX_SIDE 32
-#define LIST_ICON_PAD_COLOUR 239
 
 // A copy of `frames` frames of a width x height icon, frame f beginning
 // f x stride bytes into the `length` bytes at src; null when there is none.
@@ -192,7 +191,7 @@ static u8 *ListIconCopy(const u8 *src, u32 length, s64 width, s64 height, u32 fr
     u32 column = (h + 3u) & ~3u;
     u8 *copy = (u8 *)gm_malloc(frames * w * column);
     if (!copy) return NULL;
-    gm_memset(copy, LIST_ICON_PAD_COLOUR, frames * w * column);
+    gm_memset(copy, COLOUR_TRANSPARENT, frames * w * column);
     for (u32 f = 0; f < frames; f++)
         for (u32 x = 0; x < w; x++) gm_memcpy(copy + (f * w + x) * column, src + f * stride + x * h, h);
     return copy;

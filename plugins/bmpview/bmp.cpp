@@ -141,7 +141,9 @@ static int PixelPosition(const BmpFile *bmp, int x, int y, s32 bpp, s64 *at) {
     s64 row = RowLength(bmp->width, bpp);
     s64 start = (s64)bmp->dataOffset + (s64)x * bpp;
     if (rowsBelow < 0 || x < 0 || start > BMP_MAX_POSITION) return 0;
-    if (rowsBelow > 0 && row > (BMP_MAX_POSITION - start) / rowsBelow) return 0;
+    /* row < 2^31 and rowsBelow < 2^31 here, so the product cannot wrap;
+     * no division, which is a library call on the console's CPU. */
+    if (rowsBelow > 0 && (row > BMP_MAX_POSITION || rowsBelow * row > BMP_MAX_POSITION - start)) return 0;
     *at = start + rowsBelow * row;
     return 1;
 }

@@ -16,6 +16,7 @@
 #include "gphost/harness.hpp"
 #include "gphost/link.hpp"
 #include "gphost/link_board.hpp"
+#include "trace_capture.hpp"
 
 using gphost::EndReason;
 using gphost::Harness;
@@ -57,27 +58,6 @@ std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed) {
     for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(seed + i * 7);
     return v;
 }
-
-// Captures the trace of a run.
-struct TraceCapture {
-    std::FILE *f = std::tmpfile();
-    explicit TraceCapture(Harness &h) {
-        h.set_trace(true);
-        gphost::set_trace_stream(f);
-    }
-    ~TraceCapture() {
-        gphost::set_trace_stream(nullptr);
-        std::fclose(f);
-    }
-    std::string text() {
-        std::fflush(f);
-        std::rewind(f);
-        std::string s;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, f)) s += buf;
-        return s;
-    }
-};
 
 }  // namespace
 

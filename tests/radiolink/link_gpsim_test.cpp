@@ -126,11 +126,7 @@ TEST(LinkInGpsim, AReceiveOrSendThatCannotEndEndsByTheRunsLimitsInConsoleTime) {
         TempDir t;
         std::string a = probe_e2prom(t, "main.e2p", k.main_mode, 0x11);
         std::string b = probe_e2prom(t, "peer.e2p", k.peer_mode, 0x22);
-        std::vector<std::string> args{"--program",      kProbe, "--e2prom",      a, "--peer-program", kProbe,
-                                      "--peer-e2prom",  b,      "--timeout",     "60", "--shots", (t / "s").string()};
-        if (k.limits[0] != "--idle-end") args.insert(args.end(), {"--idle-end", "0"});
-        args.insert(args.end(), k.limits.begin(), k.limits.end());
-        Output r = testutil::run(kGpsim, args);
+        Output r = two_consoles(t, a, b, k.limits);
         EXPECT_EQ(r.status, 0) << k.name << "\n" << r.err;
         EXPECT_NE(r.err.find(k.message), std::string::npos) << k.name << "\n" << r.err;
         EXPECT_EQ(r.err.find("wall-clock limit"), std::string::npos) << k.name << "\n" << r.err;

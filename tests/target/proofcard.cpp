@@ -25,22 +25,15 @@
 #include "progfiles/fxe_writer.hpp"
 #include "progfiles/gxe_writer.hpp"
 #include "progfiles/gxf_writer.hpp"
+#include "testutil.hpp"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
+using testutil::read_file;
+using testutil::write_file;
+
 namespace {
-
-Bytes read_file(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path &p, const Bytes &data) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
-}
 
 Bytes cut(Bytes data, std::size_t size) {
     data.resize(size < data.size() ? size : data.size());

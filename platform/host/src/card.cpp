@@ -15,6 +15,7 @@
 #include "console/bios.h"
 #include "console/card.h"
 #include "gphost/card.hpp"
+#include "gphost/host_file.hpp"
 #include "gphost/layer.hpp"
 
 namespace gphost::card {
@@ -345,15 +346,9 @@ GPAPI int GpFileRead(GpFileHandle handle, void *buffer, u32 count, u32 *readCoun
     if (!s) return GP_CARD_ERR_BAD_HANDLE;
     if (count > 0 && !buffer) return GP_CARD_ERR_BAD_ARG;
     if (faulted(kCardRead)) return GP_CARD_ERR_IO;
-    auto *out = static_cast<unsigned char *>(buffer);
-    std::uint64_t done = 0;
-    while (done < count) {
-        ssize_t n = pread(s->fd.get(), out + done, count - done, static_cast<off_t>(s->position + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return GP_CARD_ERR_IO;
-        if (n == 0) break;  // the end of the file: what was there is read
-        done += static_cast<std::uint64_t>(n);
-    }
+    // At the end of the file, what was there is read.
+    std::size_t done = 0;
+    if (!read_at_most(s->fd.get(), buffer, count, s->position, &done)) return GP_CARD_ERR_IO;
     s->position += done;
     if (readCount) *readCount = static_cast<u32>(done);
     return GP_CARD_OK;

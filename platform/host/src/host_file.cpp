@@ -57,6 +57,19 @@ FileError read_whole(int fd, const struct stat &st, std::vector<std::uint8_t> *d
 
 }  // namespace
 
+bool read_at_most(int fd, void *into, std::size_t n, std::uint64_t at, std::size_t *got) {
+    auto *p = static_cast<std::uint8_t *>(into);
+    *got = 0;
+    while (*got < n) {
+        ssize_t r = ::pread(fd, p + *got, n - *got, static_cast<off_t>(at + *got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) break;
+        *got += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
 FileError read_host_file_start(const std::string &path, void *into, std::size_t capacity, std::size_t *got) {
     File f(path);
     if (f.fd() < 0) return FileError::Open;

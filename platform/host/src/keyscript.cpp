@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "gphost/screenshot.hpp"
+
 namespace gphost {
 namespace {
 
@@ -75,8 +77,8 @@ Problem parse_keys(const std::string &s, std::uint32_t *out) {
 // and is dropped.
 Problem parse_shot_name(std::string name, std::string *out) {
     if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".png") == 0) name.resize(name.size() - 4);
-    // No folder, no hidden file, and no NUL, which would cut the name to another.
-    if (name.size() >= kShotName || name[0] == '.' || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+    // A NUL would cut the name to another.
+    if (name.find('\0') != std::string::npos || !shot::plain_name(name.c_str()))
         return {"a shot name is a plain file name of at most 63 characters, not '" + name + "'"};
     *out = name;
     return {};

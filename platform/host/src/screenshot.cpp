@@ -87,13 +87,12 @@ bool write_palette_page(const std::string &path, int page, std::string *error) {
     return write_rows(path, &png, rows.data(), colour_map.data(), error);
 }
 
-// A name that stays inside the screenshot folder.
+}  // namespace
+
 bool plain_name(const char *name) {
     std::size_t n = std::strlen(name);
     return n > 0 && n < kShotName && name[0] != '.' && !std::strchr(name, '/') && !std::strchr(name, '\\');
 }
-
-}  // namespace
 
 Rgb palette_rgb(std::uint8_t i) { return {scale((i >> 5) & 7, 7), scale((i >> 2) & 7, 7), scale(i & 3, 3)}; }
 

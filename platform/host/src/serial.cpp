@@ -34,9 +34,11 @@ struct Inbox {
 std::uint64_t now() { return lasting().time.elapsed; }
 std::uint64_t record_cost(std::size_t size) { return kHeadBytes + size; }
 
-void set_end_message(const std::string &text) {
-    BiosState &b = lasting().bios;
-    std::snprintf(b.end_message, sizeof b.end_message, "%s", text.c_str());
+// The link storage what an inbox holds takes up.
+std::uint64_t inbox_storage(const Inbox &in) {
+    std::uint64_t storage = in.bytes.size() * kByteCost;
+    for (const auto &r : in.records) storage += record_cost(r.size());
+    return storage;
 }
 
 // One tick of console time spent in a wait of the link. When a limit of
@@ -45,12 +47,11 @@ void set_end_message(const std::string &text) {
 void spend_tick(const std::string &waiting) {
     try {
         GpTickCountGet();
-    } catch (const ProgramEnd &) {
+    } catch (const ProgramEnd &e) {
         std::string text = std::string(lasting().bios.end_message) + " while " + waiting;
-        set_end_message(text);
         trace("serial: %s", text.c_str());
         std::fprintf(stderr, "%s: %s\n", lasting().bios.program, text.c_str());
-        throw;
+        end_program(e.reason, text.c_str());
     }
 }
 
@@ -196,18 +197,20 @@ public:
     // way for its transfer time, at the end of which the send returns.
     SendResult send_record(const std::uint8_t *data, std::size_t size) override {
         bool heard = true;
+        const std::string no_room = waiting("record send") + " waited for the " + other() + " to take what the link holds";
         while (heard) {
             if (other_is_over()) {
                 heard = false;
             } else if (room_for(record_cost(size))) {
                 break;
             } else {
-                spend_tick(waiting("record send") + " waited for the " + other() + " to take what the link holds");
+                spend_tick(no_room);
             }
         }
         std::uint64_t done = schedule(size);
         if (heard) put(Kind::Record, done, data, static_cast<std::uint32_t>(size));
-        while (now() < done) spend_tick(waiting("record send of ") + std::to_string(size) + " bytes was under way");
+        const std::string under_way = waiting("record send of ") + std::to_string(size) + " bytes was under way";
+        while (now() < done) spend_tick(under_way);
         return heard ? SendResult::Sent : SendResult::Unheard;
     }
 
@@ -280,8 +283,7 @@ private:
     // ring position `upto`.
     void withdraw(Inbox &in, std::uint64_t upto, const char *why) {
         std::uint64_t bytes = in.bytes.size(), records = in.records.size();
-        std::uint64_t storage = bytes * kByteCost;
-        for (const auto &r : in.records) storage += record_cost(r.size());
+        std::uint64_t storage = inbox_storage(in);
         for (std::uint64_t p = board_.read_position(); p < upto;) {
             MessageHead h = board_.head_at(p);
             if (h.kind == static_cast<std::uint32_t>(Kind::Byte)) ++bytes;
@@ -338,8 +340,7 @@ void close_link(const char *why) {
     Link &l = state();
     if (!l.open) return;
     pump();
-    std::uint64_t storage = l.inbox.bytes.size() * kByteCost;
-    for (const auto &r : l.inbox.records) storage += record_cost(r.size());
+    std::uint64_t storage = inbox_storage(l.inbox);
     trace("serial: link closed%s; dropped %zu byte(s) and %zu record(s) not taken", why, l.inbox.bytes.size(),
           l.inbox.records.size());
     l.wire->took(storage);
@@ -436,7 +437,8 @@ void op_record_receive(void *record, int length) {
     if (!record_arguments_fit(record, length, "receive")) return;
     // A receive that no record can end any more goes on, as on the console,
     // until a limit of the run ends it; the message then says why.
-    std::string waited = l.wire->waiting("record receive") + " waited for a record from the " + l.wire->other();
+    const std::string receive = l.wire->waiting("record receive");
+    std::string waited = receive + " waited for a record from the " + l.wire->other();
     bool hopeless = false;
     for (;;) {
         pump();
@@ -444,7 +446,7 @@ void op_record_receive(void *record, int length) {
         if (const char *why = l.wire->no_record_can_come(); why && !hopeless) {
             hopeless = true;
             waited += std::string(", which none can end: ") + why;
-            trace("serial: %s", (l.wire->waiting("record receive") + " waits for a record that cannot come: " + why).c_str());
+            trace("serial: %s", (receive + " waits for a record that cannot come: " + why).c_str());
         }
         spend_tick(waited);
     }

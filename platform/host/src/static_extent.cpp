@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "gphost/host_file.hpp"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define GP_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -24,15 +26,8 @@ namespace gphost {
 namespace {
 
 bool read_at(int fd, void *out, std::size_t n, std::uint64_t at) {
-    auto *p = static_cast<char *>(out);
-    while (n > 0) {
-        ssize_t got = pread(fd, p, n, static_cast<off_t>(at));
-        if (got <= 0) return false;
-        p += got;
-        n -= static_cast<std::size_t>(got);
-        at += static_cast<std::uint64_t>(got);
-    }
-    return true;
+    std::size_t got = 0;
+    return read_at_most(fd, out, n, at, &got) && got == n;
 }
 
 // The executable's symbol table, mapped from its file (only the pages a

@@ -21,5 +21,8 @@ FileError read_host_file(const std::string &path, std::vector<std::uint8_t> *dat
 // device) is read to its end to learn its size.
 FileError read_host_file_head(const std::string &path, std::size_t capacity, std::vector<std::uint8_t> *head,
                               std::uint64_t *size);
+// Up to `n` bytes at offset `at` of an open file into `into` (fewer where
+// the file ends); *got is how many. False on an error, errno tells which.
+bool read_at_most(int fd, void *into, std::size_t n, std::uint64_t at, std::size_t *got);
 
 }  // namespace gphost

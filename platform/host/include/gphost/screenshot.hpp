@@ -33,6 +33,10 @@ bool write_png(const std::string &path, const Image &image, std::string *error);
 // Reads an RGB PNG file; false and *error on failure.
 bool read_png(const std::string &path, Image *image, std::string *error);
 
+// A name that stays inside the screenshot folder: not empty, under 64
+// characters, no folder, not hidden.
+bool plain_name(const char *name);
+
 // Writes the shown page to the screenshot folder as NAME.png (nothing when
 // the run has no screenshot folder). NAME is a plain file name.
 bool shoot(const char *name, std::string *error);
